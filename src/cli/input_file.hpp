@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// The file a subcommand reads. A path is used as it is; "-" or no argument copies standard
+// input into a temporary file, which is removed when this object goes, because the readers
+// take a path.
+class input_file {
+  public:
+    explicit input_file(const std::string& argument);
+    ~input_file();
+    input_file(const input_file&) = delete;
+    input_file& operator=(const input_file&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    bool temporary_ = false;
+};

@@ -1,0 +1,70 @@
+#include "command.hpp"
+
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+
+#ifndef HELIXOR_VERSION
+#define HELIXOR_VERSION "unknown"
+#endif
+
+namespace {
+
+void print_help(std::ostream& out)
+{
+    out << "Usage: helixor-cli SUBCOMMAND [OPTIONS] [FILE]\n"
+           "\n"
+           "Reads FILE, or standard input when FILE is \"-\" or absent, and writes the result\n"
+           "to standard output.\n"
+           "\n"
+           "Subcommands:\n";
+    for (const command& c : all_commands())
+        out << "  " << c.synopsis << "\n";
+    out << "\n"
+           "  helixor-cli --help | --version | SUBCOMMAND --help\n"
+           "\n"
+           "Exit status: 0 on success, 1 when the input is rejected, 2 on a usage error.\n";
+}
+
+} // namespace
+
+int usage_error(const std::string& what)
+{
+    std::cerr << "helixor-cli: " << what << "\nTry 'helixor-cli --help'.\n";
+    return exit_usage;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage_error("missing subcommand");
+
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        print_help(std::cout);
+        return exit_ok;
+    }
+    if (first == "--version") {
+        std::cout << "helixor-cli " HELIXOR_VERSION "\n";
+        return exit_ok;
+    }
+
+    for (const command& c : all_commands()) {
+        if (first != c.name)
+            continue;
+        std::vector<std::string> args(argv + 2, argv + argc);
+        try {
+            return c.run(args);
+        }
+        catch (const std::bad_alloc&) {
+            std::cerr << "Not enough memory for this input\n";
+            return exit_rejected;
+        }
+        catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return exit_rejected;
+        }
+    }
+    return usage_error("unknown subcommand '" + first + "'");
+}

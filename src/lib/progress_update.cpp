@@ -1,0 +1,5 @@
+#include "progress_update.hpp"
+
+bool ProgressSink::update(unsigned long, const std::string&) { return true; }
+
+ProgressSink::~ProgressSink() = default;
