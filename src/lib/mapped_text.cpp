@@ -1,0 +1,26 @@
+#include "mapped_text.hpp"
+
+#include "text_error.hpp"
+
+#include <sys/stat.h>
+#include <utility>
+
+namespace bip = boost::interprocess;
+
+mapped_text::mapped_text(std::string file_name) : file_name_(std::move(file_name))
+{
+    struct stat status;
+    if (::stat(file_name_.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw text_error("Unable to open file " + file_name_);
+    if (status.st_size == 0)
+        return;
+    try {
+        file_ = bip::file_mapping(file_name_.c_str(), bip::read_only);
+        region_ = bip::mapped_region(file_, bip::read_only);
+    }
+    catch (const bip::interprocess_exception&) {
+        throw text_error("Unable to open file " + file_name_);
+    }
+    begin_ = static_cast<const char*>(region_.get_address());
+    size_ = region_.get_size();
+}

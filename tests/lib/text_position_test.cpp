@@ -1,0 +1,79 @@
+#include "temp_file.hpp"
+#include "text_position.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<const mapped_text> map(const temp_file& file)
+{
+    return std::make_shared<const mapped_text>(file.path());
+}
+
+struct column_case {
+    const char* name;
+    std::string text;
+    std::size_t steps;
+    std::size_t line;
+    std::size_t column;
+};
+
+const column_case column_cases[] = {
+    {"tab at line start", "\tx", 1, 1, 5},      {"tab after two letters", "ab\tx", 3, 1, 5},
+    {"tab at column 5", "\t\tx", 2, 1, 9},      {"crlf is one break", "a\r\nb", 2, 2, 1},
+    {"lfcr is one break", "a\n\rb", 2, 2, 1},   {"lone cr is a break", "a\rb", 2, 2, 1},
+    {"lf lf is two breaks", "a\n\nb", 3, 3, 1}, {"crlf then cr", "\r\n\rb", 2, 3, 1},
+};
+
+TEST(TextPosition, StepsLinesAndTabColumns)
+{
+    for (const auto& c : column_cases) {
+        SCOPED_TRACE(c.name);
+        temp_file file(c.text);
+        auto text = map(file);
+        text_position at(text, text->begin());
+        for (std::size_t i = 0; i < c.steps; ++i)
+            ++at;
+        EXPECT_EQ(at.line(), c.line);
+        EXPECT_EQ(at.column(), c.column);
+    }
+}
+
+TEST(TextPosition, StepsBackExactlyOverWhatItSteppedForward)
+{
+    temp_file file("a\r\n\r\n\n\rb\n\r\nc\t");
+    auto text = map(file);
+    std::vector<const char*> forward;
+    text_position at(text, text->begin());
+    for (; !at.at_end(); ++at)
+        forward.push_back(at.address());
+    for (auto it = forward.rbegin(); it != forward.rend(); ++it) {
+        --at;
+        EXPECT_EQ(at.address(), *it);
+    }
+}
+
+TEST(TextPosition, KeepsTheMappingAlive)
+{
+    text_position at;
+    {
+        temp_file file("xyz");
+        at = text_position(map(file), nullptr);
+        at = text_position(at.text(), at.text()->begin());
+    }
+    ++at;
+    EXPECT_EQ(*at, 'y');
+}
+
+TEST(MappedText, EmptyFileIsAnEmptyText)
+{
+    temp_file file("");
+    mapped_text text(file.path());
+    EXPECT_EQ(text.size(), 0u);
+    EXPECT_EQ(text.begin(), text.end());
+}
+
+} // namespace
