@@ -2,6 +2,8 @@
 
 #include "text_position.hpp"
 
+#include <boost/container/small_vector.hpp>
+
 #include <list>
 #include <utility>
 #include <vector>
@@ -13,11 +15,14 @@
 template <class Pos> struct sequence {
     using position_type = Pos;
     using range_type = std::pair<Pos, Pos>;
+    // Most records have a single sequence piece and a single structure piece; keeping one piece
+    // inside the record saves an allocation per list, which is a third of a record's memory.
+    using piece_list = boost::container::small_vector<range_type, 1>;
 
     range_type name;
     std::vector<range_type> classification;
-    std::vector<range_type> sequence_ranges;
-    std::vector<range_type> fold_ranges;
+    piece_list sequence_ranges;
+    piece_list fold_ranges;
     std::vector<unsigned long> partners;
     unsigned long sequence_length = 0;
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<std::string> texts(const std::vector<parsed_sequence::range_type>& ranges)
+std::vector<std::string> texts(const parsed_sequence::piece_list& ranges)
 {
     std::vector<std::string> out;
     for (const auto& r : ranges)

@@ -1,0 +1,87 @@
+// Reading speed and memory of the bracket-dot-bracket reader on a generated file of about 50 MB.
+// Memory is what the heap holds for the records after reading, per record and per stored piece
+// (name, sequence and structure pieces); the mapping itself is not counted.
+
+#include "bdb_parser.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t entries = 100000;
+constexpr std::size_t length = 250;
+
+class generated_file {
+  public:
+    generated_file()
+    {
+        path_ = "/tmp/helixor-bdb-bench-" + std::to_string(::getpid()) + ".bdb";
+        std::ofstream out(path_, std::ios::binary);
+        std::mt19937 random(7);
+        const char bases[] = "ACGU";
+        std::string sequence(length, 'A');
+        std::string structure(length, '.');
+        for (std::size_t e = 0; e < entries; ++e) {
+            for (char& c : sequence)
+                c = bases[random() % 4];
+            const std::size_t stem = 20 + random() % 60;
+            for (std::size_t i = 0; i < length; ++i)
+                structure[i] = i < stem ? '(' : i >= length - stem ? ')' : '.';
+            out << ">ITS2_sample_" << e << "\n" << sequence << "\n" << structure << "\n";
+        }
+        out.flush();
+        size_ = static_cast<std::size_t>(out.tellp());
+    }
+    ~generated_file() { std::remove(path_.c_str()); }
+
+    const std::string& path() const { return path_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::string path_;
+    std::size_t size_ = 0;
+};
+
+std::size_t heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void read_bdb(benchmark::State& state)
+{
+    static const generated_file file;
+    std::size_t records = 0;
+    std::size_t pieces = 0;
+    std::size_t heap = 0;
+    for (auto _ : state) {
+        sequence_list list;
+        const std::size_t before = heap_in_use();
+        parse_bdb(file.path(), list);
+        heap = heap_in_use() - before;
+        records = list.size();
+        pieces = 0;
+        for (const auto& r : list)
+            pieces += 1 + r.sequence_ranges.size() + r.fold_ranges.size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+    state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["bytes_per_record"] = static_cast<double>(heap) / static_cast<double>(records);
+    state.counters["bytes_per_piece"] = static_cast<double>(heap) / static_cast<double>(pieces);
+}
+
+BENCHMARK(read_bdb)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
