@@ -101,10 +101,10 @@ template <class Base> class num_nuc : public Base {
 // It never rests on the end of an inner piece, and rests on the end of the last piece exactly
 // when it is at end. A record without pieces walks as an empty text. Equality compares only the
 // current position.
-template <class Record, std::vector<typename Record::range_type> Record::*Pieces> class piece_walk {
+template <class Record, typename Record::piece_list Record::*Pieces> class piece_walk {
   public:
     using position_type = typename Record::position_type;
-    using piece_iterator = typename std::vector<typename Record::range_type>::const_iterator;
+    using piece_iterator = typename Record::piece_list::const_iterator;
 
     using iterator_category = std::bidirectional_iterator_tag;
     using value_type = char;
