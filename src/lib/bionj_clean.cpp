@@ -1,0 +1,495 @@
+#include "bionj_clean.hpp"
+
+#include "newickize.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+// The arithmetic below is part of the result: which pair is joined on a tie and every printed
+// digit depend on evaluating each formula exactly as written, in double precision, with the
+// single-precision rounding points of the original BIONJ program. This file is compiled with
+// floating-point contraction off, so no multiply-add is fused.
+//
+// Speed comes from the data layout, not from changing the arithmetic:
+// - Distances and variances are kept as packed lower triangles over "slots", the active
+//   clusters in ascending index order. Every so often the absorbed clusters are squeezed out
+//   (order kept), so the work per join follows the number of clusters left, not n.
+// - An absorbed cluster's distances are set to +0.0. Adding +0.0 to a sum that started at +0.0
+//   changes nothing, so the sums run over whole rows without tests; the absorbed cluster's sum
+//   is set to -infinity, which makes its criterion +infinity or NaN, never chosen.
+// - Sums and the criterion scan go through the matrix in column blocks: the sums of a block
+//   are finished (row part, then the column part below it in ascending order), and the rows of
+//   the block are scanned while they are still in cache. Every sum still adds its terms in
+//   ascending index order, and the scan keeps, per row, the first smallest value, combined over
+//   rows in ascending order with a strict comparison: exactly the pair the plain row-by-row
+//   scan with a strict "less than" would choose.
+
+namespace phylokit {
+
+namespace detail {
+
+unsigned long long physical_memory()
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page_size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0)
+        return 0;
+    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+}
+
+void check_matrix_memory(unsigned long taxa, unsigned long long physical_bytes)
+{
+    if (physical_bytes == 0)
+        return;
+    long double needed = static_cast<long double>(taxa) * static_cast<long double>(taxa) *
+                         static_cast<long double>(sizeof(double));
+    long double allowed = static_cast<long double>(physical_bytes) / 2;
+    if (needed <= allowed)
+        return;
+    auto in_units = [](long double bytes) {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(1);
+        if (bytes >= 1024.0L * 1024.0L * 1024.0L)
+            text << bytes / (1024.0L * 1024.0L * 1024.0L) << " GiB";
+        else
+            text << bytes / (1024.0L * 1024.0L) << " MiB";
+        return text.str();
+    };
+    throw std::runtime_error("The distance matrix of " + std::to_string(taxa) + " taxa needs " +
+                             in_units(needed) + " of memory, more than half of this computer's " +
+                             in_units(static_cast<long double>(physical_bytes)) + ".");
+}
+
+} // namespace detail
+
+void check_matrix_memory(unsigned long taxa)
+{
+    detail::check_matrix_memory(taxa, detail::physical_memory());
+}
+
+namespace {
+
+// The start of the bound on the criterion: the largest single-precision value.
+constexpr double criterion_bound = 3.4028234663852886e38;
+
+// Columns per block of the sums and the scan: the block's rows and its column strip stay in
+// the second-level cache while they are used twice.
+constexpr std::size_t block_columns = 32;
+
+inline std::size_t row_start(std::size_t slot)
+{
+    return slot ? slot * (slot - 1) / 2 : 0;
+}
+
+// Working state of one run.
+struct bionj_state {
+    std::size_t slots;       // clusters in the packed triangles, active or absorbed
+    unsigned long remaining; // r, the number of active clusters
+    std::vector<unsigned long> taxon;
+    std::vector<char> active;
+    std::vector<double> dist; // packed lower triangle: (p, q), p > q, at row_start(p) + q
+    std::vector<double> var;
+    std::vector<double> sum; // S of each active slot; -infinity for an absorbed one
+
+    explicit bionj_state(const tMatrix<double>& m)
+        : slots(m.rows), remaining(m.rows), taxon(m.rows), active(m.rows, 1),
+          dist(m.rows * (m.rows - 1) / 2), var(m.rows * (m.rows - 1) / 2), sum(m.rows)
+    {
+        const std::size_t stride = m.columns;
+        for (std::size_t p = 0; p < slots; ++p) {
+            taxon[p] = p;
+            double* d = dist.data() + row_start(p);
+            double* v = var.data() + row_start(p);
+            for (std::size_t q = 0; q < p; ++q) {
+                d[q] = m.cells[p * stride + q];
+                v[q] = m.cells[q * stride + p];
+            }
+        }
+    }
+
+    // Squeezes absorbed clusters out of the triangles, keeping the order of the rest. Moving
+    // forward in place is safe: an element's new position never lies after its old one.
+    void compact(std::vector<std::size_t>& kept)
+    {
+        kept.clear();
+        for (std::size_t p = 0; p < slots; ++p) {
+            if (active[p])
+                kept.push_back(p);
+        }
+        std::size_t to = 0;
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            std::size_t from = row_start(kept[k]);
+            for (std::size_t l = 0; l < k; ++l) {
+                dist[to] = dist[from + kept[l]];
+                var[to] = var[from + kept[l]];
+                ++to;
+            }
+            taxon[k] = taxon[kept[k]];
+            active[k] = 1;
+        }
+        slots = kept.size();
+    }
+};
+
+inline double distance(const bionj_state& s, std::size_t a, std::size_t b)
+{
+    return a > b ? s.dist[row_start(a) + b] : s.dist[row_start(b) + a];
+}
+
+inline double variance(const bionj_state& s, std::size_t a, std::size_t b)
+{
+    return a > b ? s.var[row_start(a) + b] : s.var[row_start(b) + a];
+}
+
+inline double& distance_at(bionj_state& s, std::size_t a, std::size_t b)
+{
+    return a > b ? s.dist[row_start(a) + b] : s.dist[row_start(b) + a];
+}
+
+inline double& variance_at(bionj_state& s, std::size_t a, std::size_t b)
+{
+    return a > b ? s.var[row_start(a) + b] : s.var[row_start(b) + a];
+}
+
+// S_i of the slots [b0, b1): the distances to every other slot in ascending order, that is
+// first the row (slots below i), then the column (slots above i). Eight rows are summed side
+// by side so that their independent additions overlap.
+void compute_sum_sx(bionj_state& s, std::size_t b0, std::size_t b1)
+{
+    const double* dist = s.dist.data();
+    double acc[block_columns];
+    std::size_t width = b1 - b0;
+
+    std::size_t i = b0;
+    for (; i + 8 <= b1; i += 8) {
+        const double* r0 = dist + row_start(i);
+        const double* r1 = dist + row_start(i + 1);
+        const double* r2 = dist + row_start(i + 2);
+        const double* r3 = dist + row_start(i + 3);
+        const double* r4 = dist + row_start(i + 4);
+        const double* r5 = dist + row_start(i + 5);
+        const double* r6 = dist + row_start(i + 6);
+        const double* r7 = dist + row_start(i + 7);
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+        for (std::size_t j = 0; j < i; ++j) {
+            s0 += r0[j];
+            s1 += r1[j];
+            s2 += r2[j];
+            s3 += r3[j];
+            s4 += r4[j];
+            s5 += r5[j];
+            s6 += r6[j];
+            s7 += r7[j];
+        }
+        s1 += r1[i];
+        s2 += r2[i];
+        s2 += r2[i + 1];
+        s3 += r3[i];
+        s3 += r3[i + 1];
+        s3 += r3[i + 2];
+        for (std::size_t j = i; j < i + 4; ++j)
+            s4 += r4[j];
+        for (std::size_t j = i; j < i + 5; ++j)
+            s5 += r5[j];
+        for (std::size_t j = i; j < i + 6; ++j)
+            s6 += r6[j];
+        for (std::size_t j = i; j < i + 7; ++j)
+            s7 += r7[j];
+        double* a = acc + (i - b0);
+        a[0] = s0, a[1] = s1, a[2] = s2, a[3] = s3, a[4] = s4, a[5] = s5, a[6] = s6, a[7] = s7;
+    }
+    for (; i < b1; ++i) {
+        const double* r = dist + row_start(i);
+        double t = 0;
+        for (std::size_t j = 0; j < i; ++j)
+            t += r[j];
+        acc[i - b0] = t;
+    }
+
+    // Column part inside the block, then the strip of rows below it, each column in ascending
+    // row order.
+    for (std::size_t j = b0 + 1; j < b1; ++j) {
+        const double* r = dist + row_start(j) + b0;
+        for (std::size_t c = 0; c < j - b0; ++c)
+            acc[c] += r[c];
+    }
+    for (std::size_t j = b1; j < s.slots; ++j) {
+        if (!s.active[j])
+            continue;
+        const double* r = dist + row_start(j) + b0;
+        for (std::size_t c = 0; c < width; ++c)
+            acc[c] += r[c];
+    }
+
+    for (std::size_t c = 0; c < width; ++c)
+        s.sum[b0 + c] = s.active[b0 + c] ? acc[c] : -std::numeric_limits<double>::infinity();
+}
+
+// The best pair of the slots [b0, b1) as rows against all slots below them, merged into
+// (best, first, second) with a strict comparison. The criterion is
+// Q(i, j) = d(i, j) * (r - 2) - S_i - S_j, evaluated in that order.
+void get_pair(const bionj_state& s, std::size_t b0, std::size_t b1, double r_minus_2, double& best,
+              std::size_t& first, std::size_t& second, bool& found)
+{
+    typedef double lanes __attribute__((vector_size(32)));
+    typedef long long lane_indices __attribute__((vector_size(32)));
+
+    const double* sum = s.sum.data();
+    for (std::size_t i = b0; i < b1; ++i) {
+        if (!s.active[i])
+            continue;
+        const double* row = s.dist.data() + row_start(i);
+        const double s_i = sum[i];
+
+        // Four lanes, each keeping the first smallest value of the columns j = lane (mod 4).
+        lanes lane_best = {criterion_bound, criterion_bound, criterion_bound, criterion_bound};
+        lane_indices lane_at = {-1, -1, -1, -1};
+        lane_indices at = {0, 1, 2, 3};
+        const lane_indices step = {4, 4, 4, 4};
+        const lanes factor = {r_minus_2, r_minus_2, r_minus_2, r_minus_2};
+        const lanes own = {s_i, s_i, s_i, s_i};
+        std::size_t j = 0;
+        for (; j + 4 <= i; j += 4) {
+            lanes d, other;
+            std::memcpy(&d, row + j, sizeof d);
+            std::memcpy(&other, sum + j, sizeof other);
+            lanes q = d * factor - own - other;
+            lane_indices smaller = q < lane_best;
+            lane_best = smaller ? q : lane_best;
+            lane_at = smaller ? at : lane_at;
+            at += step;
+        }
+        double row_best = criterion_bound;
+        long long row_at = -1;
+        for (int l = 0; l < 4; ++l) {
+            if (lane_best[l] < row_best || (lane_best[l] == row_best && lane_at[l] >= 0 &&
+                                            (row_at < 0 || lane_at[l] < row_at))) {
+                row_best = lane_best[l];
+                row_at = lane_at[l];
+            }
+        }
+        for (; j < i; ++j) {
+            double q = row[j] * r_minus_2 - s_i - sum[j];
+            if (q < row_best) {
+                row_best = q;
+                row_at = static_cast<long long>(j);
+            }
+        }
+        if (row_at >= 0 && row_best < best) {
+            best = row_best;
+            first = i;
+            second = static_cast<std::size_t>(row_at);
+            found = true;
+        }
+    }
+}
+
+inline double branch_length(const bionj_state& s, std::size_t a, std::size_t b, double r_minus_2)
+{
+    return (distance(s, a, b) + (s.sum[a] - s.sum[b]) / r_minus_2) * 0.5;
+}
+
+double lambda(const bionj_state& s, std::size_t a, std::size_t b, double vab, double r_minus_2)
+{
+    if (vab == 0)
+        return 0.5;
+    double total = 0;
+    for (std::size_t i = 0; i < s.slots; ++i) {
+        if (s.active[i] && i != a && i != b)
+            total += variance(s, b, i) - variance(s, a, i);
+    }
+    double x = total / ((2 * r_minus_2) * vab) + 0.5;
+    if (x > 1)
+        return 1;
+    if (x < 0)
+        return 0;
+    return x;
+}
+
+inline double finish_branch_length(const bionj_state& s, std::size_t a, std::size_t b,
+                                   std::size_t c)
+{
+    return (distance(s, a, b) + distance(s, a, c) - distance(s, b, c)) * 0.5;
+}
+
+inline double reduction4(const bionj_state& s, std::size_t a, double la, std::size_t b, double lb,
+                         std::size_t i, double lambda_ab)
+{
+    return (distance(s, a, i) - la) * lambda_ab + (1 - lambda_ab) * (distance(s, b, i) - lb);
+}
+
+inline double reduction10(const bionj_state& s, std::size_t a, std::size_t b, std::size_t i,
+                          double lambda_ab, double vab)
+{
+    return variance(s, a, i) * lambda_ab + variance(s, b, i) * (1 - lambda_ab) -
+           lambda_ab * (1 - lambda_ab) * vab;
+}
+
+inline double to_single(double x)
+{
+    return static_cast<double>(static_cast<float>(x));
+}
+
+// The Newick text of every cluster as a chain of fragments in one pool, so that a join links
+// chains instead of copying text. The pool is sized for the whole run up front.
+class cluster_texts {
+  public:
+    explicit cluster_texts(const std::vector<std::string>& names, std::size_t n)
+        : head_(n), tail_(n)
+    {
+        fragments_.reserve(n + 3 * n);
+        next_.reserve(n + 3 * n);
+        for (std::size_t t = 0; t < n; ++t) {
+            head_[t] = tail_[t] = add(newickize(names[t]));
+        }
+    }
+
+    // Cluster a becomes "(" a ":" la "," b ":" lb ")"; b's chain moves into a's.
+    void join(std::size_t a, double la, std::size_t b, double lb)
+    {
+        std::uint32_t open = add("(");
+        next_[open] = head_[a];
+        std::uint32_t left = add(edge(la, ','));
+        next_[tail_[a]] = left;
+        next_[left] = head_[b];
+        std::uint32_t right = add(edge(lb, ')'));
+        next_[tail_[b]] = right;
+        head_[a] = open;
+        tail_[a] = right;
+    }
+
+    void write(std::ostream& out, std::size_t t) const
+    {
+        for (std::uint32_t f = head_[t];; f = next_[f]) {
+            out.write(fragments_[f].data(), static_cast<std::streamsize>(fragments_[f].size()));
+            if (f == tail_[t])
+                break;
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t none = 0xffffffffu;
+
+    std::uint32_t add(std::string text)
+    {
+        fragments_.push_back(std::move(text));
+        next_.push_back(none);
+        return static_cast<std::uint32_t>(fragments_.size() - 1);
+    }
+
+    // ":" + the length as a fresh default stream prints it (general notation, 6 significant
+    // digits) + the closing character. to_chars gives the same text without building a
+    // stream, and like the stream it ignores the C library's locale.
+    static std::string edge(double length, char close)
+    {
+        char text[48];
+        text[0] = ':';
+        auto done =
+            std::to_chars(text + 1, text + sizeof text - 1, length, std::chars_format::general, 6);
+        *done.ptr++ = close;
+        return std::string(text, done.ptr);
+    }
+
+    std::vector<std::string> fragments_;
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> head_, tail_;
+};
+
+} // namespace
+
+void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names, std::ostream& out,
+           ProgressSink& progress)
+{
+    const unsigned long n = matrix.rows;
+    if (n < 3)
+        throw std::runtime_error("BIONJ needs at least 3 nodes!");
+    if (matrix.columns != n || matrix.cells.size() / n < n)
+        throw std::runtime_error("BIONJ needs a square distance matrix");
+    if (names.size() < n)
+        throw std::runtime_error("BIONJ needs one name per matrix row");
+    if (n > 0xffffffffu / 4)
+        throw std::runtime_error("BIONJ cannot handle " + std::to_string(n) + " taxa");
+    check_matrix_memory(n);
+
+    bionj_state s(matrix);
+    cluster_texts texts(names, n);
+    std::vector<std::size_t> kept;
+    kept.reserve(n);
+
+    while (s.remaining > 3) {
+        const double r_minus_2 = static_cast<double>(s.remaining - 2);
+
+        double best = criterion_bound;
+        std::size_t a = 0, b = 0;
+        bool found = false;
+        for (std::size_t b0 = 0; b0 < s.slots; b0 += block_columns) {
+            std::size_t b1 = std::min(b0 + block_columns, s.slots);
+            compute_sum_sx(s, b0, b1);
+            get_pair(s, b0, b1, r_minus_2, best, a, b, found);
+        }
+        if (!found) {
+            // No criterion below the bound (distances that are not numbers, or huge): join the
+            // two lowest clusters so that the run still ends.
+            std::size_t p = 0;
+            while (!s.active[p])
+                ++p;
+            b = p++;
+            while (!s.active[p])
+                ++p;
+            a = p;
+        }
+
+        const double vab = to_single(variance(s, a, b));
+        const double la = to_single(branch_length(s, a, b, r_minus_2));
+        const double lb = to_single(branch_length(s, b, a, r_minus_2));
+        const double lambda_ab = to_single(lambda(s, a, b, vab, r_minus_2));
+
+        for (std::size_t i = 0; i < s.slots; ++i) {
+            if (!s.active[i] || i == a || i == b)
+                continue;
+            double d_new = reduction4(s, a, la, b, lb, i, lambda_ab);
+            double v_new = reduction10(s, a, b, i, lambda_ab, vab);
+            distance_at(s, a, i) = d_new;
+            variance_at(s, a, i) = v_new;
+        }
+        texts.join(s.taxon[a], la, s.taxon[b], lb);
+
+        // The absorbed cluster's distances become +0.0 so that whole-row sums skip it.
+        double* row_b = s.dist.data() + row_start(b);
+        std::fill(row_b, row_b + b, 0.0);
+        for (std::size_t j = b + 1; j < s.slots; ++j)
+            s.dist[row_start(j) + b] = 0.0;
+        s.active[b] = 0;
+        --s.remaining;
+
+        if (!progress.update(n - s.remaining, ""))
+            return;
+
+        if (s.slots >= 2 * block_columns && s.remaining * 8 < s.slots * 7)
+            s.compact(kept);
+    }
+
+    std::size_t c[3];
+    for (std::size_t p = 0, k = 0; k < 3; ++p) {
+        if (s.active[p])
+            c[k++] = p;
+    }
+    out << '(';
+    texts.write(out, s.taxon[c[0]]);
+    out << ':' << finish_branch_length(s, c[0], c[1], c[2]) << ',';
+    progress.update(n - 2, "");
+    texts.write(out, s.taxon[c[1]]);
+    out << ':' << finish_branch_length(s, c[1], c[0], c[2]) << ',';
+    progress.update(n - 1, "");
+    texts.write(out, s.taxon[c[2]]);
+    out << ':' << finish_branch_length(s, c[2], c[1], c[0]) << ");\n";
+    progress.update(n, "");
+}
+
+} // namespace phylokit

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "progress_update.hpp"
+#include "tMatrix.hpp"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace phylokit {
+
+// Builds an unrooted tree from `matrix` by BIONJ (Gascuel 1997) and writes it to `out` as one
+// line of Newick text ending in ");\n". The matrix is n by n with n its row count: distances
+// below the diagonal, their variances above it, the diagonal ignored; the caller's matrix is
+// never changed. `names` holds one name per row; each becomes a leaf label through
+// `newickize`. Within every joined pair the cluster with the larger index is written first.
+//
+// After each of the n - 3 joins `progress` receives the number of finished steps; a false
+// answer ends the run at once and nothing is written. The final three-way join reports n - 2,
+// n - 1 and n and ignores the answers.
+//
+// Throws std::runtime_error, before writing anything, when n < 3, when the matrix is not square
+// or holds fewer cells than n * n, when there are fewer names than rows, and when the working
+// copy would not fit in half of the physical memory (see `check_matrix_memory`).
+void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names, std::ostream& out,
+           ProgressSink& progress);
+
+// Refuses, with a std::runtime_error that names the taxon count and the memory needed, an n by
+// n matrix of doubles that would take more than half of the machine's physical memory. Called
+// before any such matrix is allocated, so a huge count fails with a message instead of
+// exhausting the machine.
+void check_matrix_memory(unsigned long taxa);
+
+namespace detail {
+
+// The check of `check_matrix_memory` against a given amount of physical memory in bytes.
+void check_matrix_memory(unsigned long taxa, unsigned long long physical_bytes);
+
+// The machine's physical memory in bytes, or 0 when it cannot be found out.
+unsigned long long physical_memory();
+
+} // namespace detail
+
+} // namespace phylokit

@@ -1,0 +1,410 @@
+#include "bionj_clean.hpp"
+#include "newickize.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <iomanip>
+#include <limits>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// A plain sequential BIONJ, written as directly as possible: one matrix with distances below
+// and variances above the diagonal, sums on the diagonal, a row-by-row scan with a strict
+// comparison, cluster texts as lists of strings and a fresh stream for every length. The
+// library's optimised run must print exactly what this prints.
+namespace reference {
+
+double distance(const tMatrix<double>& m, unsigned long a, unsigned long b)
+{
+    return m(std::max(a, b), std::min(a, b));
+}
+double variance(const tMatrix<double>& m, unsigned long a, unsigned long b)
+{
+    return m(std::min(a, b), std::max(a, b));
+}
+double single(double x)
+{
+    return static_cast<float>(x);
+}
+std::string format(double x)
+{
+    std::ostringstream text;
+    text << x;
+    return text.str();
+}
+
+void bionj(const tMatrix<double>& input, const std::vector<std::string>& names, std::ostream& out,
+           ProgressSink& progress)
+{
+    const unsigned long n = input.rows;
+    tMatrix<double> m = input;
+    std::vector<bool> active(n, true);
+    unsigned long r = n;
+    std::vector<std::vector<std::string>> texts(n);
+    for (unsigned long i = 0; i < n; ++i)
+        texts[i] = {phylokit::newickize(names[i])};
+
+    while (r > 3) {
+        for (unsigned long i = 0; i < n; ++i) {
+            double s = 0;
+            if (active[i]) {
+                for (unsigned long j = 0; j < n; ++j) {
+                    if (active[j] && j != i)
+                        s += distance(m, i, j);
+                }
+            }
+            m(i, i) = s;
+        }
+        const double rm2 = static_cast<double>(r - 2);
+        unsigned long first = 0, second = 0;
+        bool found = false;
+        double best = 3.4028234663852886e38;
+        for (unsigned long i = 0; i < n; ++i) {
+            for (unsigned long j = 0; j < i; ++j) {
+                if (!active[i] || !active[j])
+                    continue;
+                double q = distance(m, i, j) * rm2 - m(i, i) - m(j, j);
+                if (q < best) {
+                    best = q;
+                    first = i;
+                    second = j;
+                    found = true;
+                }
+            }
+        }
+        if (!found) {
+            std::vector<unsigned long> lowest;
+            for (unsigned long i = 0; lowest.size() < 2; ++i) {
+                if (active[i])
+                    lowest.push_back(i);
+            }
+            second = lowest[0];
+            first = lowest[1];
+        }
+        const unsigned long a = first, b = second;
+        const double vab = single(variance(m, a, b));
+        const double la = single((distance(m, a, b) + (m(a, a) - m(b, b)) / rm2) * 0.5);
+        const double lb = single((distance(m, b, a) + (m(b, b) - m(a, a)) / rm2) * 0.5);
+        double lambda = 0.5;
+        if (vab != 0) {
+            double sum = 0;
+            for (unsigned long i = 0; i < n; ++i) {
+                if (active[i] && i != a && i != b)
+                    sum += variance(m, b, i) - variance(m, a, i);
+            }
+            double x = sum / ((2 * rm2) * vab) + 0.5;
+            lambda = x > 1 ? 1 : x < 0 ? 0 : x;
+        }
+        lambda = single(lambda);
+        for (unsigned long i = 0; i < n; ++i) {
+            if (!active[i] || i == a || i == b)
+                continue;
+            double d = (distance(m, a, i) - la) * lambda + (distance(m, b, i) - lb) * (1 - lambda);
+            double v = variance(m, a, i) * lambda + variance(m, b, i) * (1 - lambda) -
+                       vab * (lambda * (1 - lambda));
+            m(std::max(a, i), std::min(a, i)) = d;
+            m(std::min(a, i), std::max(a, i)) = v;
+        }
+        std::vector<std::string> joined{"("};
+        joined.insert(joined.end(), texts[a].begin(), texts[a].end());
+        joined.push_back(":" + format(la) + ",");
+        joined.insert(joined.end(), texts[b].begin(), texts[b].end());
+        joined.push_back(":" + format(lb) + ")");
+        texts[a] = joined;
+        texts[b].clear();
+        active[b] = false;
+        --r;
+        if (!progress.update(n - r, ""))
+            return;
+    }
+    std::vector<unsigned long> c;
+    for (unsigned long i = 0; c.size() < 3; ++i) {
+        if (active[i])
+            c.push_back(i);
+    }
+    auto finish = [&](unsigned long x, unsigned long y, unsigned long z) {
+        return (distance(m, x, y) + distance(m, x, z) - distance(m, y, z)) * 0.5;
+    };
+    auto text = [&](unsigned long x) {
+        for (const std::string& f : texts[x])
+            out << f;
+    };
+    out << "(";
+    text(c[0]);
+    out << ":" << finish(c[0], c[1], c[2]) << ",";
+    progress.update(n - 2, "");
+    text(c[1]);
+    out << ":" << finish(c[1], c[0], c[2]) << ",";
+    progress.update(n - 1, "");
+    text(c[2]);
+    out << ":" << finish(c[2], c[1], c[0]) << ");\n";
+    progress.update(n, "");
+}
+
+} // namespace reference
+
+class recording_sink : public ProgressSink {
+  public:
+    explicit recording_sink(long stop_at = -1) : stop_at_(stop_at) {}
+    bool update(unsigned long step, const std::string& message) override
+    {
+        steps.push_back(step);
+        messages += message;
+        return static_cast<long>(steps.size()) != stop_at_;
+    }
+    std::vector<unsigned long> steps;
+    std::string messages;
+
+  private:
+    long stop_at_;
+};
+
+tMatrix<double> square(const std::vector<std::vector<double>>& rows)
+{
+    tMatrix<double> m(rows.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows.size(); ++c)
+            m(r, c) = rows[r][c];
+    return m;
+}
+
+std::string run(const tMatrix<double>& m, const std::vector<std::string>& names)
+{
+    std::ostringstream out;
+    ProgressSink sink;
+    phylokit::bionj(m, names, out, sink);
+    return out.str();
+}
+
+std::string run_reference(const tMatrix<double>& m, const std::vector<std::string>& names)
+{
+    std::ostringstream out;
+    ProgressSink sink;
+    reference::bionj(m, names, out, sink);
+    return out.str();
+}
+
+std::vector<std::string> numbered_names(std::size_t n)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < n; ++i)
+        names.push_back("t" + std::to_string(i));
+    return names;
+}
+
+struct worked_tree {
+    const char* name;
+    std::vector<std::vector<double>> rows;
+    std::vector<std::string> names;
+    std::string newick;
+};
+
+const worked_tree worked_trees[] = {
+    {"three taxa", {{0, 2, 4}, {2, 0, 4}, {4, 4, 0}}, {"A", "B", "C"}, "(A:1,B:1,C:3);\n"},
+    {"four taxa with a tie",
+     {{0, 3, 5, 6}, {3, 0, 6, 7}, {5, 6, 0, 7}, {6, 7, 7, 0}},
+     {"A", "B", "C", "D"},
+     "((B:2,A:1):1,C:3,D:4);\n"},
+    {"all ones",
+     {{0, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 0, 1}, {1, 1, 1, 0}},
+     {"a", "b", "c", "d"},
+     "((b:0.5,a:0.5):0,c:0.5,d:0.5);\n"},
+    {"five taxa",
+     {{0, 5, 9, 9, 8}, {5, 0, 10, 10, 9}, {9, 10, 0, 8, 7}, {9, 10, 8, 0, 3}, {8, 9, 7, 3, 0}},
+     {"t1", "t2", "t3", "t4", "t5"},
+     "((t3:4,(t2:3,t1:2):3):2,t4:2,t5:1);\n"},
+    {"six taxa",
+     {{0, 2, 7, 7, 8, 9},
+      {2, 0, 7, 7, 8, 9},
+      {7, 7, 0, 2, 8, 9},
+      {7, 7, 2, 0, 8, 9},
+      {8, 8, 8, 8, 0, 5},
+      {9, 9, 9, 9, 5, 0}},
+     {"a", "b", "c", "d", "e", "f"},
+     "(((d:1,c:1):2.5,(b:1,a:1):2.5):2.5,e:2,f:3);\n"},
+    {"negative edge", {{0, 10, 1}, {10, 0, 1}, {1, 1, 0}}, {"A", "B", "C"}, "(A:5,B:5,C:-4);\n"},
+    {"names made safe, blanks and colons kept",
+     {{0, 2, 4}, {2, 0, 4}, {4, 4, 0}},
+     {"x(1),y;z", "Homo sapiens", "a:b"},
+     "(x_1__y_z:1,Homo sapiens:1,a:b:3);\n"},
+};
+
+TEST(Bionj, WorkedTrees)
+{
+    for (const worked_tree& row : worked_trees) {
+        SCOPED_TRACE(row.name);
+        tMatrix<double> m = square(row.rows);
+        EXPECT_EQ(run(m, row.names), row.newick);
+        EXPECT_EQ(run_reference(m, row.names), row.newick);
+    }
+}
+
+TEST(Bionj, ProgressCountsEveryStepWithEmptyMessages)
+{
+    for (const worked_tree& row : worked_trees) {
+        SCOPED_TRACE(row.name);
+        recording_sink sink;
+        std::ostringstream out;
+        phylokit::bionj(square(row.rows), row.names, out, sink);
+        std::vector<unsigned long> expected;
+        for (unsigned long i = 1; i <= row.rows.size(); ++i)
+            expected.push_back(i);
+        EXPECT_EQ(sink.steps, expected);
+        EXPECT_EQ(sink.messages, "");
+    }
+}
+
+TEST(Bionj, CancellingDuringTheJoinsWritesNothing)
+{
+    const worked_tree& five = worked_trees[3];
+    for (long stop_at : {1, 2}) {
+        SCOPED_TRACE(stop_at);
+        recording_sink sink(stop_at);
+        std::ostringstream out;
+        out << "kept";
+        phylokit::bionj(square(five.rows), five.names, out, sink);
+        EXPECT_EQ(out.str(), "kept");
+        EXPECT_EQ(sink.steps.size(), static_cast<std::size_t>(stop_at));
+    }
+}
+
+TEST(Bionj, TheFinalJoinIgnoresCancellation)
+{
+    const worked_tree& three = worked_trees[0];
+    recording_sink sink(1);
+    std::ostringstream out;
+    phylokit::bionj(square(three.rows), three.names, out, sink);
+    EXPECT_EQ(out.str(), three.newick);
+    EXPECT_EQ(sink.steps, (std::vector<unsigned long>{1, 2, 3}));
+}
+
+TEST(Bionj, LeavesTheCallersMatrixUnchanged)
+{
+    tMatrix<double> m = square(worked_trees[4].rows);
+    m(2, 2) = std::numeric_limits<double>::quiet_NaN();
+    m(0, 5) = 0.25;
+    const tMatrix<double> before = m;
+    run(m, worked_trees[4].names);
+    ASSERT_EQ(m.cells.size(), before.cells.size());
+    EXPECT_EQ(std::memcmp(m.cells.data(), before.cells.data(), m.cells.size() * sizeof(double)), 0);
+}
+
+TEST(Bionj, TheFinalLengthsFollowTheStreamsFormat)
+{
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2);
+    ProgressSink sink;
+    phylokit::bionj(square(worked_trees[3].rows), worked_trees[3].names, out, sink);
+    EXPECT_EQ(out.str(), "((t3:4,(t2:3,t1:2):3):2.00,t4:2.00,t5:1.00);\n");
+}
+
+TEST(Bionj, RejectsWhatItCannotBuild)
+{
+    struct Case {
+        const char* name;
+        tMatrix<double> matrix;
+        std::size_t names;
+        std::string message;
+    };
+    tMatrix<double> not_square(4, 3);
+    tMatrix<double> short_cells(4, 4);
+    short_cells.cells.resize(15);
+    const Case cases[] = {
+        {"two taxa", tMatrix<double>(2, 2), 2, "BIONJ needs at least 3 nodes!"},
+        {"no taxa", tMatrix<double>(), 0, "BIONJ needs at least 3 nodes!"},
+        {"not square", not_square, 4, "BIONJ needs a square distance matrix"},
+        {"too few cells", short_cells, 4, "BIONJ needs a square distance matrix"},
+        {"too few names", tMatrix<double>(4, 4), 3, "BIONJ needs one name per matrix row"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::ostringstream out;
+        ProgressSink sink;
+        try {
+            phylokit::bionj(row.matrix, numbered_names(row.names), out, sink);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(Bionj, RefusesAMatrixLargerThanHalfThePhysicalMemory)
+{
+    const unsigned long long gib = 1ull << 30;
+    EXPECT_NO_THROW(phylokit::detail::check_matrix_memory(16384, 4 * gib)); // exactly 2 GiB
+    try {
+        phylokit::detail::check_matrix_memory(100000, 16 * gib);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The distance matrix of 100000 taxa needs 74.5 GiB of memory, more than half "
+                  "of this computer's 16.0 GiB.");
+    }
+    try {
+        phylokit::detail::check_matrix_memory(5000, 256ull << 20);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The distance matrix of 5000 taxa needs 190.7 MiB of memory, more than half "
+                  "of this computer's 256.0 MiB.");
+    }
+}
+
+// The optimised run against the sequential one on matrices that exercise ties, blocks of the
+// scan, the squeezing out of absorbed clusters and criteria that are never below the bound.
+TEST(Bionj, PrintsExactlyWhatTheSequentialRunPrints)
+{
+    struct Kind {
+        const char* name;
+        double (*value)(std::mt19937&, std::size_t r, std::size_t c);
+    };
+    const Kind kinds[] = {
+        {"small integers, many ties",
+         [](std::mt19937& g, std::size_t, std::size_t) { return static_cast<double>(g() % 6); }},
+        {"real values",
+         [](std::mt19937& g, std::size_t, std::size_t) {
+             return std::uniform_real_distribution<double>(0.01, 3.0)(g);
+         }},
+        {"zero variances",
+         [](std::mt19937& g, std::size_t r, std::size_t c) {
+             return r < c ? 0.0 : static_cast<double>(g() % 50);
+         }},
+        {"negative values",
+         [](std::mt19937& g, std::size_t, std::size_t) {
+             return std::uniform_real_distribution<double>(-2.0, 5.0)(g);
+         }},
+        {"some values not numbers",
+         [](std::mt19937& g, std::size_t, std::size_t) {
+             return g() % 40 == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                  : static_cast<double>(g() % 20);
+         }},
+        {"huge values",
+         [](std::mt19937& g, std::size_t, std::size_t) { return 1e300 * (1 + g() % 3); }},
+        {"all values not numbers",
+         [](std::mt19937&, std::size_t, std::size_t) {
+             return std::numeric_limits<double>::quiet_NaN();
+         }},
+    };
+    std::mt19937 g(12345);
+    for (const Kind& kind : kinds) {
+        for (std::size_t n : {3, 4, 5, 9, 31, 32, 33, 70, 129, 200}) {
+            SCOPED_TRACE(std::string(kind.name) + ", n = " + std::to_string(n));
+            tMatrix<double> m(n, n);
+            for (std::size_t r = 0; r < n; ++r)
+                for (std::size_t c = 0; c < n; ++c)
+                    m(r, c) = r == c ? 0.0 : kind.value(g, r, c);
+            std::vector<std::string> names = numbered_names(n);
+            ASSERT_EQ(run(m, names), run_reference(m, names));
+        }
+    }
+}
+
+} // namespace
