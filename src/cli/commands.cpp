@@ -1,7 +1,13 @@
 #include "command.hpp"
 
+int foldconv_command(const std::vector<std::string>& args);
+
 const std::vector<command>& all_commands()
 {
-    static const std::vector<command> commands = {};
+    static const std::vector<command> commands = {
+        {"foldconv",
+         "foldconv  [--keep-partial] [FILE]   CT -> bracket-dot-bracket, or bracket-dot-bracket -> CT",
+         foldconv_command},
+    };
     return commands;
 }

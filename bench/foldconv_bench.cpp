@@ -1,0 +1,99 @@
+// Both directions of the foldConv run on one generated structure of 20,000 nucleotides: a deep
+// outer stem (thousands of nested pairs, the worst case for finding partners by scanning) around
+// a row of small hairpins. Each figure is a whole run: reading the file and writing the other
+// notation. Target: under 50 ms each.
+
+#include "foldconv_run.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t length = 20000;
+constexpr std::size_t outer_stem = 4000;
+
+std::string generated_structure()
+{
+    std::string inner;
+    while (inner.size() + 12 <= length - 2 * outer_stem)
+        inner += "((((....))))";
+    inner.append(length - 2 * outer_stem - inner.size(), '.');
+    return std::string(outer_stem, '(') + inner + std::string(outer_stem, ')');
+}
+
+class generated_file {
+  public:
+    generated_file(const std::string& suffix, const std::string& text)
+        : path_("/tmp/helixor-foldconv-bench-" + std::to_string(::getpid()) + suffix)
+    {
+        std::ofstream out(path_, std::ios::binary);
+        out << text;
+    }
+    ~generated_file() { std::remove(path_.c_str()); }
+    generated_file(const generated_file&) = delete;
+    generated_file& operator=(const generated_file&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+std::string generated_brackets()
+{
+    std::mt19937 random(11);
+    const char bases[] = "ACGU";
+    std::string sequence(length, 'A');
+    for (char& c : sequence)
+        c = bases[random() % 4];
+    return ">generated 20000 nt\n" + sequence + "\n" + generated_structure() + "\n";
+}
+
+std::string convert(const std::string& path)
+{
+    const foldconv_result result = run_foldconv(path, [](const std::string&) { return false; });
+    if (result.status != foldconv_status::converted)
+        throw std::runtime_error(result.text);
+    return result.text;
+}
+
+const generated_file& bracket_file()
+{
+    static const generated_file file(".bdb", generated_brackets());
+    return file;
+}
+
+const generated_file& ct_file()
+{
+    static const generated_file file(".ct", convert(bracket_file().path()));
+    return file;
+}
+
+void brackets_to_ct(benchmark::State& state)
+{
+    const std::string& path = bracket_file().path();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(convert(path));
+    state.counters["nucleotides"] = static_cast<double>(length);
+}
+
+void ct_to_brackets(benchmark::State& state)
+{
+    const std::string& path = ct_file().path();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(convert(path));
+    state.counters["nucleotides"] = static_cast<double>(length);
+}
+
+BENCHMARK(brackets_to_ct)->Unit(benchmark::kMillisecond);
+BENCHMARK(ct_to_brackets)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

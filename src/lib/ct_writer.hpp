@@ -1,0 +1,204 @@
+#pragma once
+
+#include "pair_iterator.hpp"
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The structure writers of the foldConv tool: `to_mixed_fasta` writes CT records as
+// bracket-dot-bracket text, `to_ct` writes bracket-dot-bracket records as CT text. Both read the
+// records through their positions into the mapped input, so the record list must outlive the
+// call; neither checks nor throws anything of its own (only the stream and allocation can fail).
+// Texts are carried with their length, so NUL bytes in names reach the output.
+
+// True when the two ranges hold the same characters; two empty ranges are equal.
+template <class Range> bool compare_range(const Range& first, const Range& second)
+{
+    auto a = first.first;
+    auto b = second.first;
+    for (; a != first.second && b != second.second; ++a, ++b)
+        if (*a != *b)
+            return false;
+    return a == first.second && b == second.second;
+}
+
+namespace detail {
+
+// The characters of a range. Stored ranges hold no line break, so this is the input's bytes.
+template <class Range> std::string range_text(const Range& range)
+{
+    std::string text;
+    for (auto at = range.first; at != range.second; ++at)
+        text += *at;
+    return text;
+}
+
+inline char ascii_upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// True when two records hold the same sequence text, however it is split into pieces.
+template <class Record> bool same_sequence(const Record& first, const Record& second)
+{
+    using walk = piece_walk<Record, &Record::sequence_ranges>;
+    walk a = walk::begin_of(first);
+    const walk a_end = walk::end_of(first);
+    walk b = walk::begin_of(second);
+    const walk b_end = walk::end_of(second);
+    for (; a != a_end && b != b_end; ++a, ++b)
+        if (*a != *b)
+            return false;
+    return a == a_end && b == b_end;
+}
+
+// The 1-based column of the bracket that pairs with the one at `current` (whose 1-based column
+// is `column`), or 0 for an unpaired column or an unmatched bracket. "(" scans forward and ")"
+// backward, counting the depth of the brackets in between; other characters have no partner.
+// Each call scans from scratch; `partner_columns` gives the same answers for a whole walk in
+// one pass.
+template <class Walk>
+unsigned long get_next_ct(Walk begin, Walk current, Walk end, unsigned long column)
+{
+    if (current == end)
+        return 0;
+    if (*current == '(') {
+        unsigned long depth = 0;
+        for (;;) {
+            ++current;
+            ++column;
+            if (current == end)
+                return 0;
+            if (*current == ')') {
+                if (depth == 0)
+                    return column;
+                --depth;
+            }
+            else if (*current == '(')
+                ++depth;
+        }
+    }
+    if (*current == ')') {
+        unsigned long depth = 0;
+        while (current != begin) {
+            --current;
+            --column;
+            if (*current == '(') {
+                if (depth == 0)
+                    return column;
+                --depth;
+            }
+            else if (*current == ')')
+                ++depth;
+        }
+    }
+    return 0;
+}
+
+// For every column of a structure walk, what `get_next_ct` answers for it, found with one
+// stack in a single pass. A ")" pairs with the innermost "(" still open, which is the bracket
+// both scans of `get_next_ct` stop at; a ")" with nothing open and a "(" never closed get 0.
+template <class Walk> std::vector<unsigned long> partner_columns(Walk it, const Walk& end)
+{
+    std::vector<unsigned long> partners;
+    std::vector<unsigned long> open;
+    for (unsigned long column = 1; it != end; ++it, ++column) {
+        partners.push_back(0);
+        const char c = *it;
+        if (c == '(')
+            open.push_back(column);
+        else if (c == ')' && !open.empty()) {
+            partners.back() = open.back();
+            partners[open.back() - 1] = column;
+            open.pop_back();
+        }
+    }
+    return partners;
+}
+
+inline void append_padded(std::string& text, unsigned long value, std::size_t width)
+{
+    const std::string digits = std::to_string(value);
+    if (digits.size() < width)
+        text.append(width - digits.size(), ' ');
+    text += digits;
+}
+
+} // namespace detail
+
+// Writes CT records as bracket-dot-bracket text. Consecutive records with the same name and the
+// same sequence text (several foldings of one sequence) form a group: "> " and the first
+// record's name, its sequence upper-cased (ASCII letters only), one bracket line per record of
+// the group, then an empty line. Partner p of base i gives "." for 0, "(" for i < p and ")"
+// otherwise; partners that do not nest are written as they are. Records that share a name but
+// not their sequence start a group of their own, so no sequence is lost.
+template <class List> void to_mixed_fasta(const List& records, std::ostream& stream)
+{
+    for (auto first = records.begin(); first != records.end();) {
+        std::string text = "> " + detail::range_text(first->name) + "\n";
+        for (const auto& piece : first->sequence_ranges)
+            for (auto c = hidden::g_tup_it(piece.first); c != hidden::g_tup_it(piece.second); ++c)
+                text += *c;
+        text += '\n';
+        auto record = first;
+        do {
+            unsigned long base = 1;
+            for (unsigned long partner : record->partners) {
+                text += partner == 0 ? '.' : base < partner ? '(' : ')';
+                ++base;
+            }
+            text += '\n';
+            ++record;
+        } while (record != records.end() && compare_range(record->name, first->name) &&
+                 detail::same_sequence(*record, *first));
+        text += '\n';
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        first = record;
+    }
+}
+
+// Writes bracket-dot-bracket records as CT text, one entry per record, through the CT writer's
+// view stack (`ct_writer_view`). The header carries the record's `sequence_length` L and its
+// name, with "ENERGY = 0 " put in front unless the name starts with "ENERGY". Then one line per
+// column while both the sequence and the structure walk last: number, base (ASCII upper-cased),
+// previous, next (modulo L + 1), partner column and number, padded to the width of L. Partners
+// come from one pass over the structure, so a record costs time linear in its length.
+template <class View> void to_ct(const View& view, std::ostream& stream)
+{
+    auto name = view.name_begin();
+    for (auto record = view.begin(); record != view.end(); ++record, ++name) {
+        const unsigned long length = record->get_sequence_length();
+        const std::size_t width = std::to_string(length).size();
+        const std::string title = detail::range_text(*name);
+
+        std::string text = "  " + std::to_string(length);
+        text += title.compare(0, 6, "ENERGY") == 0 ? "  " : "  ENERGY = 0 ";
+        text += title;
+        text += '\n';
+
+        const std::vector<unsigned long> partners =
+            detail::partner_columns(view.brace_begin(record), view.brace_end(record));
+        auto base = view.sequence_begin(record);
+        const auto base_end = view.sequence_end(record);
+        auto fold = view.brace_begin(record);
+        const auto fold_end = view.brace_end(record);
+        for (unsigned long k = 0; base != base_end && fold != fold_end; ++base, ++fold, ++k) {
+            text += "  ";
+            detail::append_padded(text, k + 1, width);
+            text += ' ';
+            text += detail::ascii_upper(*base);
+            text += "     ";
+            detail::append_padded(text, k, width);
+            text += "  ";
+            detail::append_padded(text, (k + 2) % (length + 1), width);
+            text += "  ";
+            detail::append_padded(text, partners[k], width);
+            text += "  ";
+            detail::append_padded(text, k + 1, width);
+            text += '\n';
+        }
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+}

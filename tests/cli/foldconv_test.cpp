@@ -1,0 +1,127 @@
+#include "../lib/temp_file.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct cli_result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::string& word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs helixor-cli with `args` (and `input` on standard input) and collects what it printed.
+cli_result run_cli(const std::vector<std::string>& args, const std::string& input = "")
+{
+    temp_file in(input);
+    temp_file out("");
+    temp_file err("");
+    std::string command = quoted(HELIXOR_CLI);
+    for (const std::string& arg : args)
+        command += " " + quoted(arg);
+    command += " <" + quoted(in.path()) + " >" + quoted(out.path()) + " 2>" + quoted(err.path());
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return {status, contents(out.path()), contents(err.path())};
+}
+
+const std::string two_entries = "2 dG = -1.0 first\n1 G 0 2 2 1\n2 C 1 0 1 2\n\n"
+                                "2 dG = -2.0 second\n1 A 0 2 0 1\n2 U 1 0 0 2\n\n";
+const std::string third_damaged = two_entries + "3 dG = -3.0 third\n1 A 0 2 0 1\n";
+
+std::string partial_question(const std::string& path)
+{
+    return "Continue to Transform?\nCT-Parser: Parsing failed at line 9 and column 1 in file " +
+           path +
+           "\n2 Sequences were found.\nError happened near:\n[...] 2 0 1\n2 U 1 0 0 2\n\n\n"
+           " but 2 Sequences found.\n";
+}
+
+TEST(FoldconvCli, ConvertsTheExamplesBothWays)
+{
+    const std::string ct = std::string(HELIXOR_EXAMPLES) + "/hairpins.ct";
+    const std::string bdb = std::string(HELIXOR_EXAMPLES) + "/hairpins.bdb";
+    const cli_result to_brackets = run_cli({"foldconv", ct});
+    EXPECT_EQ(to_brackets.status, 0);
+    EXPECT_EQ(to_brackets.err, "");
+    EXPECT_EQ(to_brackets.out, contents(bdb));
+
+    const cli_result to_ct = run_cli({"foldconv", bdb});
+    EXPECT_EQ(to_ct.status, 0);
+    EXPECT_EQ(to_ct.err, "");
+    const cli_result back = run_cli({"foldconv", "-"}, to_ct.out);
+    EXPECT_EQ(back.status, 0);
+    EXPECT_EQ(back.out, contents(bdb));
+}
+
+TEST(FoldconvCli, ReadsStandardInput)
+{
+    const cli_result result = run_cli({"foldconv"}, ">test\ngca\n(.)\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "  3  ENERGY = 0 test\n"
+                          "  1 G     0  2  3  1\n"
+                          "  2 C     1  3  0  2\n"
+                          "  3 A     2  0  1  3\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(FoldconvCli, DamagedLaterEntryAsksOrConvertsWithKeepPartial)
+{
+    temp_file file(third_damaged);
+    const cli_result asked = run_cli({"foldconv", file.path()});
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_EQ(asked.out, "");
+    EXPECT_EQ(asked.err, partial_question(file.path()));
+
+    const cli_result kept = run_cli({"foldconv", "--keep-partial", file.path()});
+    EXPECT_EQ(kept.status, 0);
+    EXPECT_EQ(kept.out, "> first\nGC\n()\n\n> second\nAU\n..\n\n");
+    EXPECT_EQ(kept.err, "");
+}
+
+TEST(FoldconvCli, RejectedByBothReaders)
+{
+    temp_file file("x\n");
+    const cli_result result = run_cli({"foldconv", file.path()});
+    const std::string reason = "Parsing failed at line 1 and column 1 in file " + file.path() +
+                               "\n0 Sequences were found.\nError happened near:\n[...]\n";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Failure while parsing!\nCT-Parser: " + reason + "\n" + reason + "\n");
+}
+
+TEST(FoldconvCli, UsageErrorsAndHelp)
+{
+    const cli_result unknown = run_cli({"foldconv", "--keep"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    const cli_result two_files = run_cli({"foldconv", "a", "b"});
+    EXPECT_EQ(two_files.status, 2);
+    const cli_result help = run_cli({"foldconv", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: helixor-cli foldconv [--keep-partial] [FILE]\n", 0), 0u);
+}
+
+} // namespace
