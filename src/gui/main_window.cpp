@@ -1,0 +1,287 @@
+#include "main_window.hpp"
+
+#include "preferences_dialog.hpp"
+#include "ui_about_dialog.h"
+#include "ui_main_window.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextEdit>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const QString homePage = QStringLiteral("https://helixor.example.org/");
+const QString maintainerMail = QStringLiteral("mailto:helixor@example.org");
+
+// The readers count "\r\n" and "\n\r" as one line break each, and a lone "\r" (classic Mac
+// files) as one too; the pane gets each of them as a single "\n", paired left to right the
+// same way.
+QString normalizeLineBreaks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            result.append(c);
+            continue;
+        }
+        const QChar partner = c == u'\r' ? u'\n' : u'\r';
+        if (i + 1 < text.size() && text[i + 1] == partner)
+            ++i;
+        result.append(u'\n');
+    }
+    return result;
+}
+
+// UTF-8 when the bytes are valid UTF-8, else Latin-1, which maps every byte to a character so
+// nothing of the file is lost. A byte-order mark is kept: the pane shows what the file holds.
+QString decodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>())
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/images/starlight.xpm")));
+    setInputsEditable(false);
+
+    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::open);
+    connect(ui->actionSaveAs, &QAction::triggered, this, &MainWindow::saveAs);
+    connect(ui->actionInputEditable, &QAction::toggled, this, &MainWindow::setInputsEditable);
+    connect(ui->actionPreferences, &QAction::triggered, this, &MainWindow::preferences);
+    connect(ui->actionRun, &QAction::triggered, this, &MainWindow::run);
+    connect(ui->actionShowTree, &QAction::triggered, this, &MainWindow::showTree);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
+    for (QLabel* link : {ui->linkAlignora, ui->linkMarna, ui->linkRnaForester})
+        connect(link, &QLabel::linkActivated, this, &MainWindow::openLink);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::about);
+    connect(ui->actionHelp, &QAction::triggered, this, &MainWindow::help);
+
+    setGeometry(100, 100, 600, 700);
+}
+
+MainWindow::~MainWindow() = default;
+
+QTextEdit* MainWindow::currentInputPane() const
+{
+    switch (ui->tabWidget->currentIndex()) {
+    case 0:
+        return ui->foldConvInput;
+    case 1:
+        return ui->pairSensInput;
+    case 2:
+        return ui->pairGroveInput;
+    default:
+        return nullptr;
+    }
+}
+
+QTextEdit* MainWindow::currentOutputPane() const
+{
+    switch (ui->tabWidget->currentIndex()) {
+    case 0:
+        return ui->foldConvOutput;
+    case 1:
+        return ui->pairSensOutput;
+    case 2:
+        return ui->pairGroveOutput;
+    default:
+        return nullptr;
+    }
+}
+
+void MainWindow::open()
+{
+    QString filter;
+    switch (ui->tabWidget->currentIndex()) {
+    case 0:
+        filter = tr("CT Files (*.ct);;All files (*)");
+        break;
+    case 1:
+        filter = tr("Marna/RnaForester files (*.txt);;Fasta with structure information "
+                    "(*.xfasta);;Bracket dot bracket (*.bdb);;All files (*)");
+        break;
+    case 2:
+        filter = tr("Text Files (*.txt);; All files (*)");
+        break;
+    default:
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open file"), QString(), filter);
+    if (path.isEmpty())
+        return;
+    loadInputFile(path);
+}
+
+bool MainWindow::loadInputFile(const QString& path)
+{
+    QTextEdit* pane = currentInputPane();
+    if (pane == nullptr)
+        return false;
+    // Opening a FIFO blocks until a writer appears and a device may never end, so only
+    // regular files (or links to them) are read.
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    // Binary mode: text mode would drop the lone "\r" line breaks of classic Mac files.
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    // Always plain text: a file that starts with a tag must not be rendered as HTML.
+    pane->setPlainText(normalizeLineBreaks(decodeText(bytes)));
+    return true;
+}
+
+void MainWindow::saveAs()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save as"));
+    if (path.isEmpty())
+        return;
+    saveOutputFile(path);
+}
+
+bool MainWindow::saveOutputFile(const QString& path)
+{
+    QTextEdit* pane = currentOutputPane();
+    if (pane == nullptr)
+        return false;
+    QString reason;
+    const QFileInfo target(path);
+    // Saving renames a new file over the old one, which must not happen to a device or a
+    // FIFO (and writing into one could block forever).
+    if (target.exists() && !target.isFile()) {
+        reason = tr("Not a regular file");
+    }
+    else {
+        QSaveFile file(path);
+        errno = 0;
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(pane->toPlainText().toUtf8());
+            errno = 0;
+            if (file.commit())
+                return true;
+        }
+        // For a failed rename Qt only says "Unknown error"; the system's reason for the call
+        // that failed says what went wrong.
+        reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+    }
+    QMessageBox::warning(this, tr("Save as"),
+                         tr("Could not save %1:\n%2").arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
+void MainWindow::preferences()
+{
+    PreferencesDialog dialog;
+    dialog.exec();
+}
+
+void MainWindow::showTree() {}
+
+void MainWindow::run()
+{
+    switch (ui->tabWidget->currentIndex()) {
+    case 0:
+        runTransform();
+        break;
+    case 1:
+        runDetect();
+        break;
+    case 2:
+        runTree();
+        break;
+    default:
+        break;
+    }
+}
+
+bool MainWindow::runTransform()
+{
+    return false;
+}
+
+bool MainWindow::runDetect()
+{
+    return false;
+}
+
+bool MainWindow::runTree()
+{
+    return false;
+}
+
+void MainWindow::about()
+{
+    QDialog dialog(this);
+    Ui::AboutDialog form;
+    form.setupUi(&dialog);
+    form.labelText->setText(
+        tr("<h1>Helixor 2.0.0</h1>"
+           "<p>CBC = compensatory base change. Helixor brings three tools, one per tab. "
+           "<b>foldConv</b> reads secondary structures in the CT variants ct, RNAviz ct and "
+           "Mac ct and writes them as bracket-dot-bracket text, the input of structural "
+           "alignment tools such as RNAforester, RNAmovie or MARNA. The multiple alignment "
+           "such a tool makes is the input of <b>pairSens</b>, which counts the CBCs between "
+           "all aligned sequences; CBCs are relevant for telling species apart by their "
+           "sexual incompatibility. The resulting count (distance) matrix is the input of "
+           "<b>pairGrove</b>, which reconstructs a phylogram with BIONJ.</p>"
+           "<p>Please report errors and send suggestions to "
+           "<a href=\"%1\">the Helixor maintainers</a>.</p>"
+           "<p><a href=\"%2\">%2</a></p>")
+            .arg(maintainerMail, homePage));
+    connect(form.labelText, &QLabel::linkActivated, this, &MainWindow::openLink);
+    dialog.exec();
+}
+
+void MainWindow::help()
+{
+    openLink(homePage);
+}
+
+void MainWindow::setInputsEditable(bool editable)
+{
+    for (QTextEdit* pane : {ui->foldConvInput, ui->pairSensInput, ui->pairGroveInput})
+        pane->setReadOnly(!editable);
+}
+
+void MainWindow::tabChanged(int index)
+{
+    if (index != 2 || !newPairSensOutput)
+        return;
+    const auto answer = QMessageBox::question(
+        this, tr("pairGrove"),
+        tr("There is new pairSens output.\nDo you want to copy it to the\npairGrove input?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    ui->pairGroveInput->setPlainText(ui->pairSensOutput->toPlainText());
+    newPairSensOutput = false;
+}
+
+void MainWindow::openLink(QString link)
+{
+    QDesktopServices::openUrl(QUrl(link));
+}

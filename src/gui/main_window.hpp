@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QTemporaryFile>
+#include <memory>
+
+class QTextEdit;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's single window: three tool tabs (foldConv, pairSens, pairGrove), each with an
+// input pane above an output pane. Open fills the current tab's input pane, Save as writes the
+// current tab's output pane, Run starts the current tab's tool.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // What open() does once the user has chosen a file: fill the current tab's input pane with
+    // the file's text, read-only pane or not. Paths that are not regular files (a FIFO would
+    // block, a device never ends) and unreadable files leave the pane as it was, without a
+    // message. Returns true when the pane was filled.
+    bool loadInputFile(const QString& path);
+
+    // What saveAs() does once the user has chosen a path: replace the file with the current
+    // tab's output pane as UTF-8. The file is replaced only once the whole text is on disk; on
+    // failure a warning box names the path and the reason and the old file stays as it was.
+    // Returns true when the file was written.
+    bool saveOutputFile(const QString& path);
+
+  public slots:
+    void open();
+    void saveAs();
+    void preferences();
+    void showTree();
+    void run();
+    void about();
+    void help();
+    void setInputsEditable(bool editable);
+    void tabChanged(int index);
+    void openLink(QString link);
+
+  private:
+    // Each returns true when it replaced its tab's output pane.
+    bool runTransform();
+    bool runDetect();
+    bool runTree();
+
+    QTextEdit* currentInputPane() const;
+    QTextEdit* currentOutputPane() const;
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    // Raised by every successful pairSens run; only a Yes to the copy prompt lowers it.
+    bool newPairSensOutput = false;
+    // One file for every tree shown, so a viewer started on it can still read it later.
+    QTemporaryFile treeFile;
+
+    friend class MainWindowTest;
+};
