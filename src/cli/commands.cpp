@@ -1,6 +1,7 @@
 #include "command.hpp"
 
 int foldconv_command(const std::vector<std::string>& args);
+int pairgrove_command(const std::vector<std::string>& args);
 
 const std::vector<command>& all_commands()
 {
@@ -8,6 +9,7 @@ const std::vector<command>& all_commands()
         {"foldconv",
          "foldconv  [--keep-partial] [FILE]   CT -> bracket-dot-bracket, or bracket-dot-bracket -> CT",
          foldconv_command},
+        {"pairgrove", "pairgrove [FILE]                    BIONJ tree in Newick", pairgrove_command},
     };
     return commands;
 }

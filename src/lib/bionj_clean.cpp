@@ -2,14 +2,23 @@
 
 #include "newickize.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The arithmetic below is part of the result: which pair is joined on a tie and every printed
 // digit depend on evaluating each formula exactly as written, in double precision, with the
@@ -78,14 +87,61 @@ namespace {
 // The start of the bound on the criterion: the largest single-precision value.
 constexpr double criterion_bound = 3.4028234663852886e38;
 
-// Columns per block of the sums and the scan: the block's rows and its column strip stay in
-// the second-level cache while they are used twice.
-constexpr std::size_t block_columns = 32;
+// Columns per block of the sums and the scan: the block's rows stay in the second-level cache
+// between the sums and the scan, and the column strip's running sums fit in registers.
+constexpr std::size_t block_columns = 16;
 
 inline std::size_t row_start(std::size_t slot)
 {
     return slot ? slot * (slot - 1) / 2 : 0;
 }
+
+// An array of doubles for the triangles. The column strips touch one small piece of many rows,
+// which with ordinary pages costs a translation miss per row; the memory is therefore aligned
+// to 2 MiB and, where the system offers it, backed by huge pages before it is first touched.
+class triangle_buffer {
+  public:
+    explicit triangle_buffer(std::size_t count)
+    {
+        constexpr std::size_t huge_page = std::size_t(1) << 21;
+        std::size_t bytes = std::max<std::size_t>(count * sizeof(double), 1);
+        std::size_t align = bytes >= huge_page ? huge_page : alignof(std::max_align_t);
+        bytes = (bytes + align - 1) / align * align;
+        data_ = static_cast<double*>(std::aligned_alloc(align, bytes));
+        if (!data_)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        if (align == huge_page)
+            madvise(data_, bytes, MADV_HUGEPAGE);
+#endif
+    }
+    ~triangle_buffer()
+    {
+        std::free(data_);
+    }
+    triangle_buffer(const triangle_buffer&) = delete;
+    triangle_buffer& operator=(const triangle_buffer&) = delete;
+
+    double* data()
+    {
+        return data_;
+    }
+    const double* data() const
+    {
+        return data_;
+    }
+    double& operator[](std::size_t i)
+    {
+        return data_[i];
+    }
+    const double& operator[](std::size_t i) const
+    {
+        return data_[i];
+    }
+
+  private:
+    double* data_;
+};
 
 // Working state of one run.
 struct bionj_state {
@@ -93,8 +149,8 @@ struct bionj_state {
     unsigned long remaining; // r, the number of active clusters
     std::vector<unsigned long> taxon;
     std::vector<char> active;
-    std::vector<double> dist; // packed lower triangle: (p, q), p > q, at row_start(p) + q
-    std::vector<double> var;
+    triangle_buffer dist; // packed lower triangle: (p, q), p > q, at row_start(p) + q
+    triangle_buffer var;
     std::vector<double> sum; // S of each active slot; -infinity for an absorbed one
 
     explicit bionj_state(const tMatrix<double>& m)
@@ -219,7 +275,32 @@ void compute_sum_sx(bionj_state& s, std::size_t b0, std::size_t b1)
         for (std::size_t c = 0; c < j - b0; ++c)
             acc[c] += r[c];
     }
-    for (std::size_t j = b1; j < s.slots; ++j) {
+    std::size_t j = b1;
+#ifdef __SSE2__
+    if (width == block_columns) {
+        static_assert(block_columns == 16, "the strip keeps 16 running sums in registers");
+        __m128d a0 = _mm_loadu_pd(acc), a1 = _mm_loadu_pd(acc + 2), a2 = _mm_loadu_pd(acc + 4),
+                a3 = _mm_loadu_pd(acc + 6), a4 = _mm_loadu_pd(acc + 8), a5 = _mm_loadu_pd(acc + 10),
+                a6 = _mm_loadu_pd(acc + 12), a7 = _mm_loadu_pd(acc + 14);
+        for (; j < s.slots; ++j) {
+            if (!s.active[j])
+                continue;
+            const double* r = dist + row_start(j) + b0;
+            a0 = _mm_add_pd(a0, _mm_loadu_pd(r));
+            a1 = _mm_add_pd(a1, _mm_loadu_pd(r + 2));
+            a2 = _mm_add_pd(a2, _mm_loadu_pd(r + 4));
+            a3 = _mm_add_pd(a3, _mm_loadu_pd(r + 6));
+            a4 = _mm_add_pd(a4, _mm_loadu_pd(r + 8));
+            a5 = _mm_add_pd(a5, _mm_loadu_pd(r + 10));
+            a6 = _mm_add_pd(a6, _mm_loadu_pd(r + 12));
+            a7 = _mm_add_pd(a7, _mm_loadu_pd(r + 14));
+        }
+        _mm_storeu_pd(acc, a0), _mm_storeu_pd(acc + 2, a1), _mm_storeu_pd(acc + 4, a2);
+        _mm_storeu_pd(acc + 6, a3), _mm_storeu_pd(acc + 8, a4), _mm_storeu_pd(acc + 10, a5);
+        _mm_storeu_pd(acc + 12, a6), _mm_storeu_pd(acc + 14, a7);
+    }
+#endif
+    for (; j < s.slots; ++j) {
         if (!s.active[j])
             continue;
         const double* r = dist + row_start(j) + b0;
@@ -231,61 +312,68 @@ void compute_sum_sx(bionj_state& s, std::size_t b0, std::size_t b1)
         s.sum[b0 + c] = s.active[b0 + c] ? acc[c] : -std::numeric_limits<double>::infinity();
 }
 
+// The smallest criterion of row i against the slots below it. Minimum instructions return
+// their second operand unless the first is smaller, which is exactly "q < m ? q : m": a NaN
+// never wins, and no sum is reassociated.
+inline double row_minimum(const double* row, const double* sum, std::size_t i, double r_minus_2,
+                          double s_i)
+{
+    std::size_t j = 0;
+    double m = criterion_bound;
+#ifdef __SSE2__
+    const __m128d factor = _mm_set1_pd(r_minus_2);
+    const __m128d own = _mm_set1_pd(s_i);
+    __m128d m0 = _mm_set1_pd(criterion_bound), m1 = m0, m2 = m0, m3 = m0;
+    for (; j + 8 <= i; j += 8) {
+        __m128d q0 = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(row + j), factor), own),
+                                _mm_loadu_pd(sum + j));
+        __m128d q1 = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(row + j + 2), factor), own),
+                                _mm_loadu_pd(sum + j + 2));
+        __m128d q2 = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(row + j + 4), factor), own),
+                                _mm_loadu_pd(sum + j + 4));
+        __m128d q3 = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(row + j + 6), factor), own),
+                                _mm_loadu_pd(sum + j + 6));
+        m0 = _mm_min_pd(q0, m0);
+        m1 = _mm_min_pd(q1, m1);
+        m2 = _mm_min_pd(q2, m2);
+        m3 = _mm_min_pd(q3, m3);
+    }
+    m0 = _mm_min_pd(_mm_min_pd(m0, m1), _mm_min_pd(m2, m3));
+    double lanes[2];
+    _mm_storeu_pd(lanes, m0);
+    m = lanes[0] < lanes[1] ? lanes[0] : lanes[1];
+#endif
+    for (; j < i; ++j) {
+        double q = row[j] * r_minus_2 - s_i - sum[j];
+        m = q < m ? q : m;
+    }
+    return m;
+}
+
 // The best pair of the slots [b0, b1) as rows against all slots below them, merged into
 // (best, first, second) with a strict comparison. The criterion is
-// Q(i, j) = d(i, j) * (r - 2) - S_i - S_j, evaluated in that order.
+// Q(i, j) = d(i, j) * (r - 2) - S_i - S_j, evaluated in that order. Only a row whose minimum
+// beats the best so far is walked again to find the first column holding that minimum.
 void get_pair(const bionj_state& s, std::size_t b0, std::size_t b1, double r_minus_2, double& best,
               std::size_t& first, std::size_t& second, bool& found)
 {
-    typedef double lanes __attribute__((vector_size(32)));
-    typedef long long lane_indices __attribute__((vector_size(32)));
-
     const double* sum = s.sum.data();
     for (std::size_t i = b0; i < b1; ++i) {
         if (!s.active[i])
             continue;
         const double* row = s.dist.data() + row_start(i);
         const double s_i = sum[i];
-
-        // Four lanes, each keeping the first smallest value of the columns j = lane (mod 4).
-        lanes lane_best = {criterion_bound, criterion_bound, criterion_bound, criterion_bound};
-        lane_indices lane_at = {-1, -1, -1, -1};
-        lane_indices at = {0, 1, 2, 3};
-        const lane_indices step = {4, 4, 4, 4};
-        const lanes factor = {r_minus_2, r_minus_2, r_minus_2, r_minus_2};
-        const lanes own = {s_i, s_i, s_i, s_i};
-        std::size_t j = 0;
-        for (; j + 4 <= i; j += 4) {
-            lanes d, other;
-            std::memcpy(&d, row + j, sizeof d);
-            std::memcpy(&other, sum + j, sizeof other);
-            lanes q = d * factor - own - other;
-            lane_indices smaller = q < lane_best;
-            lane_best = smaller ? q : lane_best;
-            lane_at = smaller ? at : lane_at;
-            at += step;
-        }
-        double row_best = criterion_bound;
-        long long row_at = -1;
-        for (int l = 0; l < 4; ++l) {
-            if (lane_best[l] < row_best || (lane_best[l] == row_best && lane_at[l] >= 0 &&
-                                            (row_at < 0 || lane_at[l] < row_at))) {
-                row_best = lane_best[l];
-                row_at = lane_at[l];
+        const double m = row_minimum(row, sum, i, r_minus_2, s_i);
+        if (!(m < best))
+            continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (row[j] * r_minus_2 - s_i - sum[j] == m) {
+                best = m;
+                first = i;
+                second = j;
+                found = true;
+                break;
             }
-        }
-        for (; j < i; ++j) {
-            double q = row[j] * r_minus_2 - s_i - sum[j];
-            if (q < row_best) {
-                row_best = q;
-                row_at = static_cast<long long>(j);
-            }
-        }
-        if (row_at >= 0 && row_best < best) {
-            best = row_best;
-            first = i;
-            second = static_cast<std::size_t>(row_at);
-            found = true;
         }
     }
 }

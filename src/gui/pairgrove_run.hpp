@@ -1,0 +1,54 @@
+#pragma once
+
+#include "bionj_clean.hpp"
+#include "parse_distance_matrix.hpp"
+#include "progress_update.hpp"
+#include "tMatrix.hpp"
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A pairGrove run that cannot give a tree. what() is the text of the message box (and of the
+// command line's standard error); title() is the box's title.
+class pairgrove_failure : public std::runtime_error {
+  public:
+    pairgrove_failure(const char* title, const std::string& text)
+        : std::runtime_error(text), title_(title)
+    {
+    }
+    const char* title() const { return title_; }
+
+  private:
+    const char* title_;
+};
+
+// The pairGrove tool without its window: reads the distance matrix at `path`, refuses fewer
+// than three taxa, and returns BIONJ's Newick line (ending in ");\n"). Throws
+// pairgrove_failure with the exact text to show: "Failure while parsing matrix:\n" and the
+// reader's message, or "BIONJ needs at least 3 nodes!", or the refusal of a matrix too large
+// for the machine's memory.
+inline std::string run_pairgrove(const std::string& path)
+{
+    tMatrix<double> matrix;
+    std::vector<std::string> names;
+    try {
+        parse_distance_matrix(path, matrix, names);
+    }
+    catch (const std::runtime_error& e) {
+        throw pairgrove_failure("Error", std::string("Failure while parsing matrix:\n") + e.what());
+    }
+    if (matrix.rows < 3)
+        throw pairgrove_failure("Error", "BIONJ needs at least 3 nodes!");
+
+    std::ostringstream tree;
+    ProgressSink progress;
+    try {
+        phylokit::bionj(matrix, names, tree, progress);
+    }
+    catch (const std::runtime_error& e) {
+        throw pairgrove_failure("Error", e.what());
+    }
+    return tree.str();
+}

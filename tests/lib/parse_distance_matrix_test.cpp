@@ -1,0 +1,138 @@
+#include "parse_distance_matrix.hpp"
+#include "temp_file.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct outcome {
+    std::vector<std::string> names;
+    std::vector<double> cells;
+    std::string error; // with "PATH" standing for the file's path
+};
+
+outcome read(const std::string& path)
+{
+    outcome got;
+    tMatrix<double> matrix;
+    std::vector<std::string> names;
+    try {
+        parse_distance_matrix(path, matrix, names);
+    }
+    catch (const std::runtime_error& e) {
+        got.error = e.what();
+        std::string::size_type at = got.error.find(path);
+        if (at != std::string::npos)
+            got.error.replace(at, path.size(), "PATH");
+        return got;
+    }
+    EXPECT_EQ(matrix.rows, names.size());
+    EXPECT_EQ(matrix.columns, names.size());
+    got.names = names;
+    got.cells = matrix.cells;
+    return got;
+}
+
+std::string syntax(int line, int column, const std::string& excerpt)
+{
+    return "Could not read the matrix file 'PATH'. Syntax error happend in line " +
+           std::to_string(line) + " column " + std::to_string(column) + " :\n" + excerpt + "\n" +
+           std::string(excerpt.size(), '-') + "^\n";
+}
+
+const std::string abc = "3\nA 0 1 2\nB 1 0 3\nC 2 3 0\n";
+const std::vector<double> abc_cells = {0, 1, 2, 1, 0, 3, 2, 3, 0};
+
+struct Case {
+    const char* name;
+    std::string text;
+    outcome expected;
+};
+
+const Case cases[] = {
+    {"three taxa", abc, {{"A", "B", "C"}, abc_cells, ""}},
+    {"CR LF and CR line breaks",
+     "3\r\nA 0 1 2\rB 1 0 3\r\nC 2 3 0\r",
+     {{"A", "B", "C"}, abc_cells, ""}},
+    {"as pairSens prints it",
+     "3\n    seq_1  0  2 11\n        b  2  0  3\nlong_name 11  3  0\n",
+     {{"seq_1", "b", "long_name"}, {0, 2, 11, 2, 0, 3, 11, 3, 0}, ""}},
+    {"two-word names, tabs, blanks around everything",
+     " 2 \nHomo sapiens 0 5\t\n\tE.coli\t5  0 \n",
+     {{"Homo sapiens", "E.coli"}, {0, 5, 5, 0}, ""}},
+    {"words with digits and the other name characters",
+     "3\n16S_rRNA 0 1 1\nclade|A/B 1 0 1\n_9 1 1 0\n",
+     {{"16S_rRNA", "clade|A/B", "_9"}, {0, 1, 1, 1, 0, 1, 1, 1, 0}, ""}},
+    {"signed values kept as they are",
+     "2\nA +0 -2\nB 7 -2147483648\n",
+     {{"A", "B"}, {0, -2, 7, -2147483648.0}, ""}},
+    {"no final line break",
+     "3\nA 0 1 2\nB 1 0 3\nC 2 3 0",
+     {{}, {}, syntax(4, 1, "3\nA 0 1 2\nB 1 0 3\n")}},
+    {"empty line at the end: the excerpt is the last 20 bytes",
+     abc + "\n",
+     {{}, {}, syntax(5, 1, "1 2\nB 1 0 3\nC 2 3 0\n")}},
+    {"empty line between rows",
+     "3\nA 0 1 2\n\nB 1 0 3\nC 2 3 0\n",
+     {{}, {}, syntax(3, 1, "3\nA 0 1 2\n")}},
+    {"a word after the count", "3 taxa\nA 0 1 2\n", {{}, {}, syntax(1, 3, "3 ")}},
+    {"a fraction in the first row", "2\nA 0.5 1\nB 1 0\n", {{}, {}, syntax(2, 4, "2\nA 0")}},
+    {"a fraction in a later row", "2\nA 0 1\nB 0.5 1\n", {{}, {}, syntax(3, 1, "2\nA 0 1\n")}},
+    {"a tab reaches the next stop", "1\nA\t0.5\n", {{}, {}, syntax(2, 6, "1\nA\t0")}},
+    {"a hyphen in a name", "1\nA-b 0\n", {{}, {}, syntax(2, 2, "1\nA")}},
+    {"a value beyond 32 bits", "1\nA 2147483648\n", {{}, {}, syntax(2, 3, "1\nA ")}},
+    {"an empty file", "", {{}, {}, syntax(1, 1, "")}},
+    {"more rows than the count",
+     "3\nA 0 1 2\nB 1 0 3\nC 2 3 0\nD 1 1 1\n",
+     {{}, {}, "Invalid number of rows"}},
+    {"a negative count", "-1\nA 0\n", {{}, {}, "Invalid number of rows"}},
+    {"a huge count sizes nothing",
+     "2000000000\nA 0 1\nB 1 0\n",
+     {{}, {}, "Invalid number of rows"}},
+    {"a row with too few values",
+     "3\nA 0 1 2\nB 1 0\nC 2 3 0\n",
+     {{}, {}, "invalid number of columns"}},
+    {"a row with too many values", "2\nA 0 1 9\nB 1 0\n", {{}, {}, "invalid number of columns"}},
+};
+
+TEST(ParseDistanceMatrix, ReadsOrRejects)
+{
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        temp_file file(row.text);
+        outcome got = read(file.path());
+        EXPECT_EQ(got.error, row.expected.error);
+        EXPECT_EQ(got.names, row.expected.names);
+        EXPECT_EQ(got.cells, row.expected.cells);
+    }
+}
+
+TEST(ParseDistanceMatrix, RefusesWhatIsNotARegularFile)
+{
+    struct Source {
+        const char* name;
+        std::string path;
+    };
+    const Source sources[] = {
+        {"missing", "/nonexistent/matrix.txt"}, {"directory", "/tmp"}, {"device", "/dev/null"}};
+    for (const Source& row : sources) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(read(row.path).error, "Could not open the matrix file 'PATH'");
+    }
+}
+
+TEST(ParseDistanceMatrix, LeavesTheResultsAloneOnFailure)
+{
+    temp_file file("3\nA 0 1 2\nB 1 0\nC 2 3 0\n");
+    tMatrix<double> matrix(1, 1);
+    matrix(0, 0) = 7;
+    std::vector<std::string> names = {"kept"};
+    EXPECT_THROW(parse_distance_matrix(file.path(), matrix, names), std::runtime_error);
+    EXPECT_EQ(matrix.rows, 1u);
+    EXPECT_EQ(matrix.cells, std::vector<double>{7});
+    EXPECT_EQ(names, std::vector<std::string>{"kept"});
+}
+
+} // namespace
