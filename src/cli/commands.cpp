@@ -1,6 +1,7 @@
 #include "command.hpp"
 
 int foldconv_command(const std::vector<std::string>& args);
+int pairsens_command(const std::vector<std::string>& args);
 int pairgrove_command(const std::vector<std::string>& args);
 
 const std::vector<command>& all_commands()
@@ -9,6 +10,7 @@ const std::vector<command>& all_commands()
         {"foldconv",
          "foldconv  [--keep-partial] [FILE]   CT -> bracket-dot-bracket, or bracket-dot-bracket -> CT",
          foldconv_command},
+        {"pairsens", "pairsens  [FILE]                    CBC count matrix", pairsens_command},
         {"pairgrove", "pairgrove [FILE]                    BIONJ tree in Newick", pairgrove_command},
     };
     return commands;

@@ -1,0 +1,226 @@
+// CBC counting on a generated alignment of 2,000 records x 400 columns with about 100 base pairs
+// each: compute_distance (each record's pairs enumerated once, lists merged, ratings looked up,
+// all cores) against the literal rescan (both records' pairs enumerated with
+// get_next_brace_pair for every pair of records, the classifier asked for every shared pair).
+// Prints seconds and shared-pair classifications per second of both, and the speed-up.
+
+#include "bdb_parser.hpp"
+#include "cbcs.hpp"
+#include "pair_iterator.hpp"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr int records = 2000;
+constexpr int columns = 400;
+
+using view = pairwise_view<sequence_list>;
+
+// Five helices of 20 pairs, each closing a loop of 6, between unpaired stretches: 100 pairs in
+// 400 columns. Every record drops about 5% of the pairs and changes about 15% of the pairs of
+// bases to another canonical pair (wobbles included).
+class generated_alignment {
+  public:
+    generated_alignment()
+    {
+        path_ = "/tmp/helixor-pairsens-bench-" + std::to_string(::getpid()) + ".bdb";
+        std::string structure;
+        while (structure.size() < static_cast<std::size_t>(columns)) {
+            structure += std::string(34, '.');
+            if (structure.size() + 46 > static_cast<std::size_t>(columns))
+                break;
+            structure += std::string(20, '(') + std::string(6, '.') + std::string(20, ')');
+        }
+        structure.resize(columns, '.');
+        std::vector<std::pair<int, int>> pairs;
+        std::vector<int> open;
+        for (int c = 0; c < columns; ++c) {
+            if (structure[c] == '(')
+                open.push_back(c);
+            else if (structure[c] == ')') {
+                pairs.emplace_back(open.back(), c);
+                open.pop_back();
+            }
+        }
+
+        std::mt19937 random(11);
+        const char* canonical[] = {"AU", "UA", "GC", "CG", "GU", "UG"};
+        std::string consensus(columns, 'A');
+        for (char& c : consensus)
+            c = "ACGU"[random() % 4];
+        for (const auto& p : pairs) {
+            const char* bases = canonical[random() % 4];
+            consensus[p.first] = bases[0];
+            consensus[p.second] = bases[1];
+        }
+
+        std::ofstream out(path_, std::ios::binary);
+        for (int r = 0; r < records; ++r) {
+            std::string s = structure;
+            std::string q = consensus;
+            for (char& c : q)
+                if (random() % 10 == 0)
+                    c = "ACGU"[random() % 4];
+            for (const auto& p : pairs) {
+                if (random() % 20 == 0)
+                    s[p.first] = s[p.second] = '.';
+                if (random() % 7 == 0) {
+                    const char* bases = canonical[random() % 6];
+                    q[p.first] = bases[0];
+                    q[p.second] = bases[1];
+                }
+                else {
+                    q[p.first] = consensus[p.first];
+                    q[p.second] = consensus[p.second];
+                }
+            }
+            out << ">record " << r << "\n" << q << "\n" << s << "\n";
+        }
+        out.flush();
+        parse_bdb(path_, list_);
+    }
+    ~generated_alignment() { std::remove(path_.c_str()); }
+
+    const sequence_list& list() const { return list_; }
+
+  private:
+    std::string path_;
+    sequence_list list_;
+};
+
+const generated_alignment& alignment()
+{
+    static const generated_alignment a;
+    return a;
+}
+
+// The literal rescan: for every two records, both enumerations of get_next_brace_pair from the
+// start, merged, the classifier asked for every shared pair. Returns the number of classifier
+// calls.
+unsigned long long rescan(const sequence_list& list, tMatrix<double>& m)
+{
+    using walk = pair_iterator<view::const_brace_iterator, view::const_sequence_iterator>;
+    const view v(list);
+    const PairSensor sensor;
+    const unsigned long n = v.get_num_sequences();
+    m = tMatrix<double>(n, n);
+    unsigned long long calls = 0;
+    unsigned long i = 0;
+    for (auto a = v.begin(); a != v.end(); ++a, ++i) {
+        unsigned long j = i + 1;
+        for (auto b = std::next(a); b != v.end(); ++b, ++j) {
+            walk ia(v.brace_begin(a), v.sequence_begin(a)), pa = ia,
+                                                            ea(v.brace_end(a), v.sequence_end(a));
+            walk ib(v.brace_begin(b), v.sequence_begin(b)), pb = ib,
+                                                            eb(v.brace_end(b), v.sequence_end(b));
+            std::pair<unsigned long, unsigned long> ca(0, 0), cb(0, 0);
+            bool more_a = phylokit::detail::get_next_brace_pair(ia, pa, ea, ca);
+            bool more_b = phylokit::detail::get_next_brace_pair(ib, pb, eb, cb);
+            while (more_a && more_b) {
+                if (ca.first < cb.first)
+                    more_a = phylokit::detail::get_next_brace_pair(ia, pa, ea, ca);
+                else if (ca.first > cb.first)
+                    more_b = phylokit::detail::get_next_brace_pair(ib, pb, eb, cb);
+                else {
+                    if (ca.second == cb.second) {
+                        ++calls;
+                        if (sensor(*ia.second, *pa.second, *ib.second, *pb.second) == 1) {
+                            m(i, j) += 1;
+                            m(j, i) += 1;
+                        }
+                    }
+                    more_a = phylokit::detail::get_next_brace_pair(ia, pa, ea, ca);
+                    more_b = phylokit::detail::get_next_brace_pair(ib, pb, eb, cb);
+                }
+            }
+        }
+    }
+    return calls;
+}
+
+// Filled by the rescan: the number of shared pairs and its matrix, which compute_distance must
+// reproduce.
+unsigned long long shared_pairs = 0;
+tMatrix<double> rescan_matrix;
+double rescan_seconds = 0;
+double fast_seconds = 0;
+double single_thread_seconds = 0;
+
+void literal_rescan(benchmark::State& state)
+{
+    const sequence_list& list = alignment().list();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        shared_pairs = rescan(list, rescan_matrix);
+        rescan_seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["seconds"] = rescan_seconds;
+    state.counters["classifications_per_s"] = static_cast<double>(shared_pairs) / rescan_seconds;
+    state.counters["shared_pairs"] = static_cast<double>(shared_pairs);
+}
+
+void counted(benchmark::State& state, unsigned threads, double& seconds)
+{
+    const sequence_list& list = alignment().list();
+    tMatrix<double> m;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        phylokit::detail::compute_distance_on(view(list), m, PairSensor(), threads);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(m.cells.data());
+    }
+    seconds = total / static_cast<double>(state.iterations());
+    if (!rescan_matrix.cells.empty() && m.cells != rescan_matrix.cells)
+        state.SkipWithError("the matrix differs from the rescan's");
+    state.counters["seconds"] = seconds;
+    state.counters["classifications_per_s"] = static_cast<double>(shared_pairs) / seconds;
+}
+
+void compute_distance_all_cores(benchmark::State& state)
+{
+    counted(state, 0, fast_seconds);
+}
+void compute_distance_one_thread(benchmark::State& state)
+{
+    counted(state, 1, single_thread_seconds);
+}
+
+BENCHMARK(literal_rescan)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(compute_distance_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(compute_distance_one_thread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (rescan_seconds > 0 && fast_seconds > 0) {
+        std::printf("\nCBC counting, %d records x %d columns, %llu shared-pair classifications\n",
+                    records, columns, shared_pairs);
+        std::printf("  literal rescan          %9.3f s  %12.0f classifications/s\n", rescan_seconds,
+                    static_cast<double>(shared_pairs) / rescan_seconds);
+        std::printf("  compute_distance        %9.3f s  %12.0f classifications/s  %6.1fx\n",
+                    fast_seconds, static_cast<double>(shared_pairs) / fast_seconds,
+                    rescan_seconds / fast_seconds);
+        if (single_thread_seconds > 0)
+            std::printf("  compute_distance, 1 thread %6.3f s  %12.0f classifications/s  %6.1fx\n",
+                        single_thread_seconds,
+                        static_cast<double>(shared_pairs) / single_thread_seconds,
+                        rescan_seconds / single_thread_seconds);
+    }
+    return 0;
+}

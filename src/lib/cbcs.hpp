@@ -1,0 +1,378 @@
+#pragma once
+
+#include "base_pair_list.hpp"
+#include "matrix_memory.hpp"
+#include "tMatrix.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iomanip>
+#include <ios>
+#include <iterator>
+#include <locale>
+#include <ostream>
+#include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Decides whether the change of one aligned base pair from a first sequence to a second one is
+// a compensatory base change: both bases differ and both versions are canonical pairs. Case is
+// ignored (ASCII letters only, whatever the locale) and T counts as U. The combinations are
+// deliberately not symmetric: a Watson-Crick pair in the first sequence counts only against the
+// other Watson-Crick pairs, a G-U or U-G wobble also against Watson-Crick pairs, so U-G to A-U is
+// a CBC while A-U to U-G is not. Immutable after construction; one instance may be called from
+// several threads at once.
+class PairSensor {
+  public:
+    PairSensor();
+
+    // x1, x2: the first sequence's bases at the opening and the closing column; y1, y2: the
+    // second sequence's bases at the same columns. Returns 1 for a CBC, 0 otherwise.
+    int operator()(char x1, char x2, char y1, char y2) const;
+
+  private:
+    using base_pair = std::pair<char, char>;
+    std::set<std::pair<base_pair, base_pair>> combinations_;
+};
+
+namespace phylokit {
+namespace detail {
+
+// A base pair of one record with its two bases replaced by a code for that pair of bases.
+template <class Column> struct coded_pair {
+    Column open;
+    Column close;
+    std::uint32_t bases;
+};
+
+// The base pairs of every record, enumerated once, record after record.
+template <class Column> struct alignment_pairs {
+    std::vector<coded_pair<Column>> pairs;
+    // Record r's pairs are pairs[first[r]] up to pairs[first[r + 1]].
+    std::vector<std::size_t> first;
+    // The two bases behind each code, in order of first occurrence.
+    std::vector<std::pair<char, char>> bases;
+};
+
+// Returns false when some column does not fit in Column.
+template <class View, class Column>
+bool collect_alignment_pairs(const View& view, alignment_pairs<Column>& out)
+{
+    std::vector<std::int32_t> code_of(1u << 16, -1);
+    std::vector<base_pair<Column>> record_pairs;
+    std::vector<std::size_t> stack;
+    out.first.assign(1, 0);
+    for (auto record = view.begin(); record != view.end(); ++record) {
+        record_pairs.clear();
+        if (!append_base_pairs(view, record, record_pairs, stack))
+            return false;
+        for (const base_pair<Column>& p : record_pairs) {
+            const unsigned key = static_cast<unsigned>(static_cast<unsigned char>(p.open_base))
+                                     << 8 |
+                                 static_cast<unsigned char>(p.close_base);
+            if (code_of[key] < 0) {
+                code_of[key] = static_cast<std::int32_t>(out.bases.size());
+                out.bases.emplace_back(p.open_base, p.close_base);
+            }
+            out.pairs.push_back({p.open, p.close, static_cast<std::uint32_t>(code_of[key])});
+        }
+        out.first.push_back(out.pairs.size());
+    }
+    return true;
+}
+
+// The shared pairs of two records rated CBC: both lists are in increasing order of opening
+// column, and a pair is shared when both columns agree. `rate(x, y)` rates the earlier record's
+// bases x against the later record's bases y.
+template <class Column, class Rate>
+unsigned long count_shared(const coded_pair<Column>* a, const coded_pair<Column>* a_end,
+                           const coded_pair<Column>* b, const coded_pair<Column>* b_end,
+                           const Rate& rate)
+{
+    unsigned long count = 0;
+    while (a != a_end && b != b_end) {
+        if (a->open < b->open)
+            ++a;
+        else if (b->open < a->open)
+            ++b;
+        else {
+            if (a->close == b->close)
+                count += rate(a->bases, b->bases);
+            ++a;
+            ++b;
+        }
+    }
+    return count;
+}
+
+// The number of threads worth starting for `work` (a rough count of merge steps): one per core,
+// but only as many as have a few million steps each.
+inline unsigned thread_count(double work)
+{
+    constexpr double work_per_thread = 4e6;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(
+        std::min<double>(cores, std::max(1.0, std::floor(work / work_per_thread))));
+}
+
+// Calls row(i) for every i below n on up to `threads` threads (the caller's included). Rows are
+// handed out one at a time, so the long first rows and the short last ones even out. If a thread
+// cannot be started, the others do its rows. row must not throw.
+template <class Row> void for_each_row(unsigned long n, unsigned threads, const Row& row)
+{
+    if (threads <= 1 || n < 2) {
+        for (unsigned long i = 0; i < n; ++i)
+            row(i);
+        return;
+    }
+    std::atomic<unsigned long> next{0};
+    auto worker = [&next, &row, n] {
+        for (unsigned long i = next.fetch_add(1); i < n; i = next.fetch_add(1))
+            row(i);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(worker);
+    }
+    catch (const std::exception&) {
+        // Fewer helpers than hoped; the rows still all get done.
+    }
+    worker();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// Tables up to this many codes squared are built; more distinct pairs of bases than this (only
+// possible for sequence text outside the readers' nucleotide letters) are rated one by one.
+constexpr std::size_t max_table_codes = 1024;
+
+// Fills the n by n `matrix` (zeros) from the enumerated pairs. `threads` 0 lets the size of the
+// work decide.
+template <class Column, class Classifier>
+void count_cbcs(const alignment_pairs<Column>& all, tMatrix<double>& matrix,
+                const Classifier& classifier, unsigned threads)
+{
+    const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
+    const std::size_t codes = all.bases.size();
+    const coded_pair<Column>* pairs = all.pairs.data();
+    const std::size_t* first = all.first.data();
+
+    const auto rows_with = [&](const auto& rate) {
+        return [&, rate](unsigned long i) {
+            for (unsigned long j = i + 1; j < n; ++j)
+                matrix.cells[i * n + j] =
+                    static_cast<double>(count_shared(pairs + first[i], pairs + first[i + 1],
+                                                     pairs + first[j], pairs + first[j + 1], rate));
+        };
+    };
+    if (threads == 0)
+        threads = thread_count(static_cast<double>(n) * static_cast<double>(all.pairs.size()));
+
+    if (codes <= max_table_codes) {
+        // The classifier is asked once per combination of two pairs of bases, never per shared
+        // pair; it is called on this thread only.
+        std::vector<unsigned char> table(codes * codes);
+        for (std::size_t x = 0; x < codes; ++x)
+            for (std::size_t y = 0; y < codes; ++y)
+                table[x * codes + y] = classifier(all.bases[x].first, all.bases[x].second,
+                                                  all.bases[y].first, all.bases[y].second) == 1;
+        const unsigned char* rated = table.data();
+        for_each_row(n, threads, rows_with([rated, codes](std::uint32_t x, std::uint32_t y) {
+                         return static_cast<unsigned long>(rated[x * codes + y]);
+                     }));
+    }
+    else {
+        const auto& bases = all.bases;
+        const auto row = rows_with([&bases, &classifier](std::uint32_t x, std::uint32_t y) {
+            return static_cast<unsigned long>(
+                classifier(bases[x].first, bases[x].second, bases[y].first, bases[y].second) == 1);
+        });
+        for (unsigned long i = 0; i < n; ++i)
+            row(i);
+    }
+
+    for (unsigned long i = 0; i < n; ++i)
+        for (unsigned long j = i + 1; j < n; ++j)
+            matrix.cells[j * n + i] = matrix.cells[i * n + j];
+}
+
+} // namespace detail
+
+// Counts the compensatory base changes between every two records of an alignment: records i and
+// j are compared on the base pairs both structures hold at the same two columns, each such pair
+// is rated by classifier(i's base at the opening column, i's base at the closing column, j's
+// base there, j's base there) with i the earlier record, and every rating of 1 adds one to both
+// (i, j) and (j, i) of `matrix`, which is replaced by an n by n matrix (diagonal 0).
+//
+// Base pairs are those of get_next_brace_pair, but each record's are enumerated once and the
+// lists of two records merged; the classifier is asked once per combination of bases that
+// occurs and its answers are looked up. Large inputs are counted on all cores; the result is the
+// same as on one. A record without structure pieces has no base pairs, and a pair with a column
+// beyond its record's sequence text is not compared.
+//
+// `view` is a pairwise_view (or any view with its operations). Throws text_error when the
+// matrix would not fit in half of the machine's physical memory, std::bad_alloc when memory runs
+// out otherwise. The classifier is only ever called on the caller's thread.
+template <class View, class Classifier>
+void compute_distance(const View& view, tMatrix<double>& matrix, const Classifier& classifier);
+
+namespace detail {
+
+// compute_distance on at most `threads` threads (0: as many as the work is worth).
+template <class View, class Classifier>
+void compute_distance_on(const View& view, tMatrix<double>& matrix, const Classifier& classifier,
+                         unsigned threads)
+{
+    const unsigned long n = view.get_num_sequences();
+    refuse_oversized_matrix(n, sizeof(double));
+    matrix = tMatrix<double>();
+    matrix = tMatrix<double>(n, n);
+
+    alignment_pairs<std::uint32_t> narrow;
+    if (collect_alignment_pairs(view, narrow)) {
+        count_cbcs(narrow, matrix, classifier, threads);
+        return;
+    }
+    // A structure of four billion columns or more.
+    narrow = alignment_pairs<std::uint32_t>();
+    alignment_pairs<unsigned long long> wide;
+    collect_alignment_pairs(view, wide);
+    count_cbcs(wide, matrix, classifier, threads);
+}
+
+} // namespace detail
+
+template <class View, class Classifier>
+void compute_distance(const View& view, tMatrix<double>& matrix, const Classifier& classifier)
+{
+    detail::compute_distance_on(view, matrix, classifier, 0);
+}
+
+namespace detail {
+
+// The number of characters of a name range.
+template <class Range> std::size_t get_size(const Range& name)
+{
+    return static_cast<std::size_t>(std::distance(name.first, name.second));
+}
+
+// Orders names by length, for finding the longest.
+template <class Range> bool compare_pair_length(const Range& a, const Range& b)
+{
+    return get_size(a) < get_size(b);
+}
+
+// The characters of a name range, unchanged (NUL bytes included).
+template <class Range> std::string prepare_for_print(const Range& name)
+{
+    return std::string(name.first, name.second);
+}
+
+} // namespace detail
+
+namespace detail {
+
+// Whether the stream prints every whole value below a bound as its plain decimal digits, padded
+// on the left with blanks: general notation, no forced point or sign, blanks as fill, not left
+// adjusted, the classic locale (no digit grouping). Returns the bound, or 0 when it does not.
+inline double plain_integer_bound(const std::ostream& out)
+{
+    const auto flags = out.flags();
+    if ((flags & std::ios::floatfield) != std::ios::fmtflags() ||
+        (flags & (std::ios::showpoint | std::ios::showpos)) ||
+        (flags & std::ios::adjustfield) == std::ios::left || out.fill() != ' ' ||
+        out.getloc() != std::locale::classic())
+        return 0;
+    const std::streamsize digits = std::min<std::streamsize>(out.precision(), 15);
+    return digits < 1 ? 0 : std::pow(10.0, static_cast<double>(digits));
+}
+
+} // namespace detail
+
+// Writes a square matrix with one name per row: the row count on a line, then per row the name
+// (blanks turned into underscores) and the row's values, each after one blank. With `aligned`,
+// names are right-justified to the longest name and values to a common width: the digits of the
+// largest value when `integer_values` is set (the stream's number format is left alone), else
+// 12 characters in scientific notation with precision 5, a format that stays on the stream.
+// [first, last) must hold exactly one name per row of `matrix`. Stream errors are left in the
+// stream's state.
+//
+// Whole values that the stream would print as plain digits are formatted here, row by row, for
+// speed; the text is the same as the stream's.
+template <class NameIterator>
+std::ostream& print_distance_matrix(std::ostream& out, const tMatrix<double>& matrix,
+                                    NameIterator first, NameIterator last, bool integer_values,
+                                    bool aligned)
+{
+    using range_type = typename std::iterator_traits<NameIterator>::value_type;
+    std::size_t name_width = 0;
+    int value_width = 0;
+    if (aligned) {
+        const NameIterator longest =
+            std::max_element(first, last, detail::compare_pair_length<range_type>);
+        if (longest != last)
+            name_width = detail::get_size(*longest);
+        if (integer_values) {
+            value_width = 1;
+            if (!matrix.cells.empty()) {
+                const double largest = *std::max_element(matrix.cells.begin(), matrix.cells.end());
+                const double digits = std::log10(largest);
+                if (std::isfinite(digits) && digits > 0)
+                    value_width += static_cast<int>(digits);
+            }
+        }
+        else {
+            out << std::scientific << std::showpoint << std::right << std::setprecision(5);
+            value_width = 12;
+        }
+    }
+
+    const double plain_below = detail::plain_integer_bound(out);
+    const unsigned long n = matrix.rows;
+    out << n << '\n';
+    std::string line;
+    unsigned long r = 0;
+    for (NameIterator name = first; name != last; ++name, ++r) {
+        line.clear();
+        std::string text = detail::prepare_for_print(*name);
+        std::replace(text.begin(), text.end(), ' ', '_');
+        if (text.size() < name_width)
+            line.append(name_width - text.size(), ' ');
+        line += text;
+        const double* row = matrix.cells.data() + r * matrix.columns;
+        for (unsigned long c = 0; c < n; ++c) {
+            const double value = row[c];
+            if (value >= 0 && value < plain_below && value == std::floor(value) &&
+                !std::signbit(value)) {
+                char digits[24];
+                const char* digits_end = std::to_chars(digits, digits + sizeof digits,
+                                                       static_cast<unsigned long long>(value))
+                                             .ptr;
+                const int length = static_cast<int>(digits_end - digits);
+                line += ' ';
+                if (length < value_width)
+                    line.append(static_cast<std::size_t>(value_width - length), ' ');
+                line.append(digits, static_cast<std::size_t>(length));
+            }
+            else {
+                out.write(line.data(), static_cast<std::streamsize>(line.size()));
+                line.clear();
+                out << ' ' << std::setw(value_width) << value;
+            }
+        }
+        line += '\n';
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    }
+    return out;
+}
+
+} // namespace phylokit

@@ -1,0 +1,55 @@
+#include "pairsens_run.hpp"
+
+#include "bdb_parser.hpp"
+#include "cbcs.hpp"
+#include "forester_parser.hpp"
+#include "marna_parser.hpp"
+#include "pair_iterator.hpp"
+#include "tMatrix.hpp"
+#include "text_error.hpp"
+
+#include <sstream>
+#include <stdexcept>
+
+const std::vector<alignment_reader>& pairsens_readers()
+{
+    static const std::vector<alignment_reader> readers = {
+        {"Forester parser: ", parse_forester},
+        {"Marna parser: ", parse_marna},
+        {"BDB parser: ", parse_bdb},
+    };
+    return readers;
+}
+
+sequence_list read_alignment(const std::string& file_name,
+                             const std::vector<alignment_reader>& readers)
+{
+    std::string failure = "Error while parsing!\n";
+    for (const alignment_reader& reader : readers) {
+        sequence_list sequences;
+        try {
+            reader.read(file_name, sequences);
+            return sequences;
+        }
+        catch (const std::runtime_error& e) {
+            failure += reader.label;
+            failure += full_message(e);
+            failure += '\n';
+        }
+    }
+    throw text_error(failure);
+}
+
+std::string run_pairsens(const std::string& file_name)
+{
+    const sequence_list sequences = read_alignment(file_name, pairsens_readers());
+
+    tMatrix<double> counts;
+    phylokit::compute_distance(pairwise_view<sequence_list>(sequences), counts, PairSensor());
+
+    const name_data<base_adaptor<sequence_list>> names(sequences);
+    std::ostringstream text;
+    phylokit::print_distance_matrix(text, counts, names.name_begin(), names.name_end(), true, true);
+    text.flush();
+    return text.str();
+}

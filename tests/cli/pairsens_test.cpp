@@ -1,0 +1,143 @@
+#include "../lib/temp_file.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct cli_result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::string& word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs helixor-cli with `args` (and `input` on standard input) and collects what it printed.
+cli_result run_cli(const std::vector<std::string>& args, const std::string& input = "")
+{
+    temp_file in(input);
+    temp_file out("");
+    temp_file err("");
+    std::string command = quoted(HELIXOR_CLI);
+    for (const std::string& arg : args)
+        command += " " + quoted(arg);
+    command += " <" + quoted(in.path()) + " >" + quoted(out.path()) + " 2>" + quoted(err.path());
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return {status, contents(out.path()), contents(err.path())};
+}
+
+const std::string its2_matrix = "4\n"
+                                "Chlamydomonas_reinhardtii 0 3 2 0\n"
+                                "    Chlamydomonas_incerta 3 0 4 2\n"
+                                "           Volvox_carteri 2 4 0 1\n"
+                                "         Gonium_pectorale 0 2 1 0\n";
+
+TEST(PairsensCli, PrintsTheMatrixOfEveryExampleFormat)
+{
+    for (const char* example : {"its2_forester.txt", "its2_marna.txt", "its2.bdb"}) {
+        SCOPED_TRACE(example);
+        const cli_result r = run_cli({"pairsens", std::string(HELIXOR_EXAMPLES) + "/" + example});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, its2_matrix);
+    }
+}
+
+TEST(PairsensCli, ReadsStandardInput)
+{
+    const std::string text = contents(std::string(HELIXOR_EXAMPLES) + "/its2_marna.txt");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"pairsens"}, std::vector<std::string>{"pairsens", "-"}}) {
+        const cli_result r = run_cli(args, text);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, its2_matrix);
+    }
+}
+
+TEST(PairsensCli, RejectedInputPrintsTheFailureTextOnly)
+{
+    temp_file file("junk\n");
+    const std::string& path = file.path();
+    const cli_result r = run_cli({"pairsens", path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error while parsing!\n"
+                     "Forester parser: Parsing failed at line 1 and column 1 in file " +
+                         path +
+                         "\n0 Sequences were found.\nError happened near:\n[...]\n\n"
+                         "Marna parser: Parsing failed at line 1 and column 5 in file " +
+                         path +
+                         "\n0 Sequences were found.\nError happened near:\n[...]junk\n\n"
+                         "BDB parser: Parsing failed at line 1 and column 1 in file " +
+                         path + "\n0 Sequences were found.\nError happened near:\n[...]\n\n");
+}
+
+TEST(PairsensCli, MessagesKeepNulBytes)
+{
+    const std::string text("\0junk\n", 6);
+    temp_file file(text);
+    const cli_result r = run_cli({"pairsens", file.path()});
+    EXPECT_EQ(r.status, 1);
+    const std::string marna =
+        "Marna parser: Parsing failed at line 1 and column 6 in file " + file.path() +
+        "\n0 Sequences were found.\nError happened near:\n[...]" + text.substr(0, 5) + "\n";
+    EXPECT_NE(r.err.find(marna), std::string::npos) << r.err;
+}
+
+TEST(PairsensCli, MissingFileIsRejected)
+{
+    const cli_result r = run_cli({"pairsens", "/nonexistent/helixor.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error while parsing!\n"
+                     "Forester parser: Unable to open file /nonexistent/helixor.txt\n"
+                     "Marna parser: Unable to open file /nonexistent/helixor.txt\n"
+                     "BDB parser: Unable to open file /nonexistent/helixor.txt\n");
+}
+
+struct usage_case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+};
+
+TEST(PairsensCli, UsageErrorsAndHelp)
+{
+    const usage_case cases[] = {
+        {"unknown option", {"pairsens", "--fast"}, 2},
+        {"two files", {"pairsens", "a", "b"}, 2},
+        {"help", {"pairsens", "--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cli_result r = run_cli(c.args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 0)
+            EXPECT_EQ(r.out.rfind("Usage: helixor-cli pairsens [FILE]\n", 0), 0u);
+        else
+            EXPECT_EQ(r.out, "");
+    }
+}
+
+} // namespace

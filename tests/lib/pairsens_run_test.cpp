@@ -1,0 +1,156 @@
+#include "pairsens_run.hpp"
+#include "temp_file.hpp"
+#include "text_error.hpp"
+
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the stand-in readers saw, in call order.
+std::vector<std::string> calls;
+std::vector<std::size_t> list_sizes_seen;
+
+void accepting(const std::string&, sequence_list& sequences)
+{
+    calls.push_back("accepting");
+    list_sizes_seen.push_back(sequences.size());
+    sequences.emplace_back();
+}
+
+template <int records> void failing_part_way(const std::string&, sequence_list& sequences)
+{
+    calls.push_back("failing");
+    list_sizes_seen.push_back(sequences.size());
+    sequences.resize(sequences.size() + records);
+    throw text_error("failed after " + std::to_string(records) + "\n");
+}
+
+void out_of_memory(const std::string&, sequence_list&)
+{
+    calls.push_back("out of memory");
+    throw std::bad_alloc();
+}
+
+class ReadAlignment : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        calls.clear();
+        list_sizes_seen.clear();
+    }
+};
+
+TEST_F(ReadAlignment, TheFirstReaderThatAcceptsEndsTheSearch)
+{
+    const sequence_list list = read_alignment(
+        "file", {{"A: ", accepting}, {"B: ", failing_part_way<1>}, {"C: ", accepting}});
+    EXPECT_EQ(calls, (std::vector<std::string>{"accepting"}));
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(ReadAlignment, AReaderThatFailedPartWayLeavesNoRecords)
+{
+    const sequence_list list = read_alignment(
+        "file", {{"A: ", failing_part_way<2>}, {"B: ", failing_part_way<3>}, {"C: ", accepting}});
+    EXPECT_EQ(calls, (std::vector<std::string>{"failing", "failing", "accepting"}));
+    EXPECT_EQ(list_sizes_seen, (std::vector<std::size_t>{0, 0, 0}));
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(ReadAlignment, EveryRejectionIsReportedUnderItsLabel)
+{
+    try {
+        read_alignment("file", {{"A: ", failing_part_way<2>}, {"B: ", failing_part_way<3>}});
+        FAIL() << "accepted";
+    }
+    catch (const text_error& e) {
+        EXPECT_EQ(e.message(), "Error while parsing!\nA: failed after 2\n\nB: failed after 3\n\n");
+    }
+}
+
+TEST_F(ReadAlignment, OnlyRuntimeErrorsAreCaught)
+{
+    EXPECT_THROW(read_alignment("file", {{"A: ", out_of_memory}, {"B: ", accepting}}),
+                 std::bad_alloc);
+    EXPECT_EQ(calls, (std::vector<std::string>{"out of memory"}));
+}
+
+TEST(PairsensRun, TriesRnaforesterMarnaAndBracketDotBracketInThisOrder)
+{
+    const auto& readers = pairsens_readers();
+    ASSERT_EQ(readers.size(), 3u);
+    EXPECT_EQ(std::string(readers[0].label), "Forester parser: ");
+    EXPECT_EQ(std::string(readers[1].label), "Marna parser: ");
+    EXPECT_EQ(std::string(readers[2].label), "BDB parser: ");
+}
+
+struct run_case {
+    const char* name;
+    std::string text;
+    std::string matrix;
+};
+
+const run_case run_cases[] = {
+    // The bracket-dot-bracket reader would read two records here, "----" being a structure.
+    {"text both RNAforester and bracket-dot-bracket accept", ">s1\nACGU\n((..))\n----\n",
+     "1\ns1 0\n"},
+    // The RNAforester reader appends s1 from the header before it fails.
+    {"RNAforester fails part-way, bracket-dot-bracket reads",
+     ">s1\nGGGAAACCC\n(((...)))\n>s2\nCCCAAAGGG\n(((...)))\n", "2\ns1 0 3\ns2 3 0\n"},
+    {"MARNA", "a GGGAAACCC\nbb CCCAAAGGG\na (((...)))\nbb (((...)))\n", "2\n a 0 3\nbb 3 0\n"},
+};
+
+TEST(PairsensRun, PrintsTheMatrixOfTheFirstReaderThatAccepts)
+{
+    for (const auto& c : run_cases) {
+        SCOPED_TRACE(c.name);
+        temp_file file(c.text);
+        EXPECT_EQ(run_pairsens(file.path()), c.matrix);
+    }
+}
+
+TEST(PairsensRun, ReportsEveryReaderWhenAllReject)
+{
+    temp_file file("junk\n");
+    const std::string& path = file.path();
+    try {
+        run_pairsens(path);
+        FAIL() << "accepted";
+    }
+    catch (const text_error& e) {
+        EXPECT_EQ(e.message(), "Error while parsing!\n"
+                               "Forester parser: Parsing failed at line 1 and column 1 in file " +
+                                   path +
+                                   "\n0 Sequences were found.\nError happened near:\n[...]\n\n"
+                                   "Marna parser: Parsing failed at line 1 and column 5 in file " +
+                                   path +
+                                   "\n0 Sequences were found.\nError happened near:\n[...]junk\n\n"
+                                   "BDB parser: Parsing failed at line 1 and column 1 in file " +
+                                   path +
+                                   "\n0 Sequences were found.\nError happened near:\n[...]\n\n");
+    }
+}
+
+// A megabyte of one-dot structures is half a million records: their matrix is refused before
+// anything tries to allocate it.
+TEST(PairsensRun, RefusesAMatrixBeyondHalfTheMemory)
+{
+    std::string text = ">a\nA\n";
+    for (int k = 0; k < 500000; ++k)
+        text += ". ";
+    temp_file file(text);
+    try {
+        run_pairsens(file.path());
+        FAIL() << "accepted";
+    }
+    catch (const text_error& e) {
+        const std::string start = "The input holds 500000 records; their 500000 by 500000 "
+                                  "matrix would need 1907349 MB of memory";
+        EXPECT_EQ(e.message().substr(0, start.size()), start);
+    }
+}
+
+} // namespace
