@@ -6,6 +6,7 @@
 
 #include "bdb_parser.hpp"
 #include "cbcs.hpp"
+#include "marna_parser.hpp"
 #include "pair_iterator.hpp"
 
 #include <benchmark/benchmark.h>
@@ -195,6 +196,52 @@ void compute_distance_one_thread(benchmark::State& state)
     counted(state, 1, single_thread_seconds);
 }
 
+// Linear time on hostile lines: two records of n nested pairs each, and a MARNA name holding a
+// run of n blanks. Doubling n should little more than double the time.
+class text_file {
+  public:
+    explicit text_file(const std::string& text)
+    {
+        path_ = "/tmp/helixor-pairsens-bench-" + std::to_string(::getpid()) + "-" +
+                std::to_string(text.size());
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~text_file() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+void nested_pairs(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string structure = std::string(n, '(') + std::string(n, ')');
+    const text_file file(">a\n" + std::string(2 * n, 'G') + "\n" + structure + "\n>b\n" +
+                         std::string(2 * n, 'C') + "\n" + structure + "\n");
+    sequence_list list;
+    parse_bdb(file.path(), list);
+    tMatrix<double> m;
+    for (auto _ : state)
+        phylokit::compute_distance(view(list), m, PairSensor());
+    if (m(0, 1) != 0)
+        state.SkipWithError("G-G pairs are no CBC");
+}
+
+void marna_blank_name(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string name = "a" + std::string(n, ' ') + "b";
+    const text_file file(name + " ACGU\n" + name + " ....\n");
+    for (auto _ : state) {
+        sequence_list list;
+        parse_marna(file.path(), list);
+        benchmark::DoNotOptimize(list);
+    }
+}
+
+BENCHMARK(nested_pairs)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(marna_blank_name)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(literal_rescan)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(compute_distance_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(compute_distance_one_thread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
