@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -342,6 +343,7 @@ std::ostream& print_distance_matrix(std::ostream& out, const tMatrix<double>& ma
     std::string line;
     unsigned long r = 0;
     for (NameIterator name = first; name != last; ++name, ++r) {
+        assert(r < n && "one name per matrix row");
         line.clear();
         std::string text = detail::prepare_for_print(*name);
         std::replace(text.begin(), text.end(), ' ', '_');
