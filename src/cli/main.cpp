@@ -1,5 +1,7 @@
 #include "command.hpp"
 
+#include "text_error.hpp"
+
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
             return exit_rejected;
         }
         catch (const std::exception& e) {
-            std::cerr << e.what() << "\n";
+            std::cerr << full_message(e) << "\n";
             return exit_rejected;
         }
     }
