@@ -4,16 +4,21 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <sstream>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -278,26 +283,13 @@ void compute_sum_sx(bionj_state& s, std::size_t b0, std::size_t b1)
     std::size_t j = b1;
 #ifdef __SSE2__
     if (width == block_columns) {
-        static_assert(block_columns == 16, "the strip keeps 16 running sums in registers");
-        __m128d a0 = _mm_loadu_pd(acc), a1 = _mm_loadu_pd(acc + 2), a2 = _mm_loadu_pd(acc + 4),
-                a3 = _mm_loadu_pd(acc + 6), a4 = _mm_loadu_pd(acc + 8), a5 = _mm_loadu_pd(acc + 10),
-                a6 = _mm_loadu_pd(acc + 12), a7 = _mm_loadu_pd(acc + 14);
         for (; j < s.slots; ++j) {
             if (!s.active[j])
                 continue;
             const double* r = dist + row_start(j) + b0;
-            a0 = _mm_add_pd(a0, _mm_loadu_pd(r));
-            a1 = _mm_add_pd(a1, _mm_loadu_pd(r + 2));
-            a2 = _mm_add_pd(a2, _mm_loadu_pd(r + 4));
-            a3 = _mm_add_pd(a3, _mm_loadu_pd(r + 6));
-            a4 = _mm_add_pd(a4, _mm_loadu_pd(r + 8));
-            a5 = _mm_add_pd(a5, _mm_loadu_pd(r + 10));
-            a6 = _mm_add_pd(a6, _mm_loadu_pd(r + 12));
-            a7 = _mm_add_pd(a7, _mm_loadu_pd(r + 14));
+            for (std::size_t c = 0; c < block_columns; c += 2)
+                _mm_storeu_pd(acc + c, _mm_add_pd(_mm_loadu_pd(acc + c), _mm_loadu_pd(r + c)));
         }
-        _mm_storeu_pd(acc, a0), _mm_storeu_pd(acc + 2, a1), _mm_storeu_pd(acc + 4, a2);
-        _mm_storeu_pd(acc + 6, a3), _mm_storeu_pd(acc + 8, a4), _mm_storeu_pd(acc + 10, a5);
-        _mm_storeu_pd(acc + 12, a6), _mm_storeu_pd(acc + 14, a7);
     }
 #endif
     for (; j < s.slots; ++j) {
@@ -424,6 +416,101 @@ inline double to_single(double x)
     return static_cast<double>(static_cast<float>(x));
 }
 
+// A second thread for the sums and the scan of the larger steps. run(job, context) calls
+// job(context, 0) on the calling thread and job(context, 1) on the helper and returns when both
+// are done; the mutex hand-over orders each phase's writes before the next phase's reads.
+class helper_thread {
+  public:
+    using job_type = void (*)(void*, int);
+
+    helper_thread() : worker_([this] { serve(); }) {}
+    ~helper_thread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        worker_.join();
+    }
+    helper_thread(const helper_thread&) = delete;
+    helper_thread& operator=(const helper_thread&) = delete;
+
+    void run(job_type job, void* context)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = job;
+            context_ = context;
+            pending_ = true;
+        }
+        wake_.notify_one();
+        job(context, 0);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return !pending_; });
+    }
+
+  private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return pending_ || stop_; });
+            if (stop_)
+                return;
+            lock.unlock();
+            job_(context_, 1);
+            lock.lock();
+            pending_ = false;
+            done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    job_type job_ = nullptr;
+    void* context_ = nullptr;
+    bool pending_ = false;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+// One join step's sums and pair choice split over two threads: first every block's sums
+// (blocks alternate between the threads), then the scan, the rows cut in two parts of about
+// equal area; the lower part's choice stands unless the upper part has a strictly smaller
+// criterion, exactly as in one scan from the first row to the last.
+struct split_step {
+    bionj_state* s;
+    double r_minus_2;
+    std::size_t cut;
+    double best[2];
+    std::size_t first[2], second[2];
+    bool found[2];
+
+    static void sums(void* context, int part)
+    {
+        auto& step = *static_cast<split_step*>(context);
+        bionj_state& s = *step.s;
+        for (std::size_t b0 = static_cast<std::size_t>(part) * block_columns; b0 < s.slots;
+             b0 += 2 * block_columns)
+            compute_sum_sx(s, b0, std::min(b0 + block_columns, s.slots));
+    }
+
+    static void scan(void* context, int part)
+    {
+        auto& step = *static_cast<split_step*>(context);
+        std::size_t from = part == 0 ? 0 : step.cut;
+        std::size_t to = part == 0 ? step.cut : step.s->slots;
+        step.best[part] = criterion_bound;
+        step.found[part] = false;
+        get_pair(*step.s, from, to, step.r_minus_2, step.best[part], step.first[part],
+                 step.second[part], step.found[part]);
+    }
+};
+
+// Below this many clusters a step is too short to be worth handing over.
+constexpr std::size_t split_threshold = 640;
+
 // The Newick text of every cluster as a chain of fragments in one pool, so that a join links
 // chains instead of copying text. The pool is sized for the whole run up front.
 class cluster_texts {
@@ -509,6 +596,15 @@ void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names,
     cluster_texts texts(names, n);
     std::vector<std::size_t> kept;
     kept.reserve(n);
+    std::unique_ptr<helper_thread> helper;
+    if (n >= split_threshold && std::thread::hardware_concurrency() >= 2) {
+        try {
+            helper = std::make_unique<helper_thread>();
+        }
+        catch (const std::system_error&) {
+            // No thread to be had: every step runs on the calling thread.
+        }
+    }
 
     while (s.remaining > 3) {
         const double r_minus_2 = static_cast<double>(s.remaining - 2);
@@ -516,10 +612,26 @@ void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names,
         double best = criterion_bound;
         std::size_t a = 0, b = 0;
         bool found = false;
-        for (std::size_t b0 = 0; b0 < s.slots; b0 += block_columns) {
-            std::size_t b1 = std::min(b0 + block_columns, s.slots);
-            compute_sum_sx(s, b0, b1);
-            get_pair(s, b0, b1, r_minus_2, best, a, b, found);
+        if (helper && s.slots >= split_threshold) {
+            split_step step{&s, r_minus_2, static_cast<std::size_t>(s.slots * 0.7071), {}, {},
+                            {}, {}};
+            helper->run(&split_step::sums, &step);
+            helper->run(&split_step::scan, &step);
+            for (int part = 0; part < 2; ++part) {
+                if (step.found[part] && step.best[part] < best) {
+                    best = step.best[part];
+                    a = step.first[part];
+                    b = step.second[part];
+                    found = true;
+                }
+            }
+        }
+        else {
+            for (std::size_t b0 = 0; b0 < s.slots; b0 += block_columns) {
+                std::size_t b1 = std::min(b0 + block_columns, s.slots);
+                compute_sum_sx(s, b0, b1);
+                get_pair(s, b0, b1, r_minus_2, best, a, b, found);
+            }
         }
         if (!found) {
             // No criterion below the bound (distances that are not numbers, or huge): join the

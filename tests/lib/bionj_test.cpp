@@ -407,4 +407,18 @@ TEST(Bionj, PrintsExactlyWhatTheSequentialRunPrints)
     }
 }
 
+// From 640 clusters on, the sums and the scan of a step are split over two threads; the
+// first 80 joins of 650 taxa run split. Distances that repeat with the index make ties on
+// both sides of the cut between the two threads' rows.
+TEST(Bionj, TheSplitStepsPrintWhatTheSequentialRunPrints)
+{
+    const std::size_t n = 650;
+    tMatrix<double> m(n, n);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < r; ++c)
+            m(r, c) = m(c, r) = static_cast<double>(1 + (r + c) % 5);
+    std::vector<std::string> names = numbered_names(n);
+    ASSERT_EQ(run(m, names), run_reference(m, names));
+}
+
 } // namespace
