@@ -1,6 +1,7 @@
 #include "command.hpp"
 #include "input_file.hpp"
 #include "pairgrove_run.hpp"
+#include "text_error.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -55,7 +56,7 @@ int pairgrove_command(const std::vector<std::string>& args)
         return exit_rejected;
     }
     catch (const std::exception& e) {
-        write_message(e.what());
+        write_message(full_message(e));
         return exit_rejected;
     }
     std::fwrite(tree.data(), 1, tree.size(), stdout);

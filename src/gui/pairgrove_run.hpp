@@ -4,18 +4,19 @@
 #include "parse_distance_matrix.hpp"
 #include "progress_update.hpp"
 #include "tMatrix.hpp"
+#include "text_error.hpp"
 
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-// A pairGrove run that cannot give a tree. what() is the text of the message box (and of the
-// command line's standard error); title() is the box's title.
-class pairgrove_failure : public std::runtime_error {
+// A pairGrove run that cannot give a tree. message() is the text of the message box (and of the
+// command line's standard error), whole even where a name holds a NUL byte; title() is the box's
+// title.
+class pairgrove_failure : public text_error {
   public:
-    pairgrove_failure(const char* title, const std::string& text)
-        : std::runtime_error(text), title_(title)
+    pairgrove_failure(const char* title, const std::string& text) : text_error(text), title_(title)
     {
     }
     const char* title() const { return title_; }
@@ -37,7 +38,7 @@ inline std::string run_pairgrove(const std::string& path)
         parse_distance_matrix(path, matrix, names);
     }
     catch (const std::runtime_error& e) {
-        throw pairgrove_failure("Error", std::string("Failure while parsing matrix:\n") + e.what());
+        throw pairgrove_failure("Error", "Failure while parsing matrix:\n" + full_message(e));
     }
     if (matrix.rows < 3)
         throw pairgrove_failure("Error", "BIONJ needs at least 3 nodes!");
@@ -48,7 +49,7 @@ inline std::string run_pairgrove(const std::string& path)
         phylokit::bionj(matrix, names, tree, progress);
     }
     catch (const std::runtime_error& e) {
-        throw pairgrove_failure("Error", e.what());
+        throw pairgrove_failure("Error", full_message(e));
     }
     return tree.str();
 }

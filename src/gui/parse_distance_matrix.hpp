@@ -2,6 +2,7 @@
 
 #include "bionj_clean.hpp"
 #include "tMatrix.hpp"
+#include "text_error.hpp"
 
 #include <boost/interprocess/file_mapping.hpp>
 #include <boost/interprocess/mapped_region.hpp>
@@ -124,7 +125,7 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
     // Only a regular file can be mapped; a FIFO or a device would block or fail oddly.
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw std::runtime_error("Could not open the matrix file '" + path + "'");
+        throw text_error("Could not open the matrix file '" + path + "'");
 
     collected_rows rows;
     {
@@ -139,22 +140,22 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
                 region = ip::mapped_region(file, ip::read_only);
             }
             catch (const ip::interprocess_exception&) {
-                throw std::runtime_error("Could not open the matrix file '" + path + "'");
+                throw text_error("Could not open the matrix file '" + path + "'");
             }
             begin = static_cast<const char*>(region.get_address());
             end = begin + region.get_size();
         }
         const char* stop = begin;
         if (!match(begin, end, rows, stop))
-            throw std::runtime_error(syntax_error(path, begin, stop));
+            throw text_error(syntax_error(path, begin, stop));
     }
 
     if (rows.count < 0 || rows.names.size() != static_cast<unsigned long long>(rows.count))
-        throw std::runtime_error("Invalid number of rows");
+        throw text_error("Invalid number of rows");
     const std::size_t n = rows.names.size();
     for (std::size_t i = 0, from = 0; i < n; from = rows.row_ends[i++]) {
         if (rows.row_ends[i] - from != n)
-            throw std::runtime_error("invalid number of columns");
+            throw text_error("invalid number of columns");
     }
 
     phylokit::check_matrix_memory(n);
