@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bionj_clean.hpp"
+#include "matrix_memory.hpp"
 #include "tMatrix.hpp"
 #include "text_error.hpp"
 
@@ -35,7 +35,7 @@
 // - "Invalid number of rows" when the rows are not n (a negative n never fits);
 // - "invalid number of columns" when a row does not hold n values;
 // - a path that is not a readable regular file, or a matrix larger than half of the
-//   physical memory (see phylokit::check_matrix_memory).
+//   physical memory (see phylokit::refuse_oversized_matrix).
 // The count sizes nothing before the rows that it counts have been read, so a huge count in
 // a small file cannot exhaust memory.
 inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matrix,
@@ -158,7 +158,7 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
             throw text_error("invalid number of columns");
     }
 
-    phylokit::check_matrix_memory(n);
+    phylokit::refuse_oversized_matrix(n, sizeof(double), "taxa");
     tMatrix<double> read(n, n);
     for (std::size_t k = 0; k < n * n; ++k)
         read.cells[k] = static_cast<double>(rows.values[k]);

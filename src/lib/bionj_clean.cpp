@@ -1,5 +1,6 @@
 #include "bionj_clean.hpp"
 
+#include "matrix_memory.hpp"
 #include "newickize.hpp"
 
 #include <algorithm>
@@ -45,47 +46,6 @@
 //   scan with a strict "less than" would choose.
 
 namespace phylokit {
-
-namespace detail {
-
-unsigned long long physical_memory()
-{
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long page_size = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page_size <= 0)
-        return 0;
-    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
-}
-
-void check_matrix_memory(unsigned long taxa, unsigned long long physical_bytes)
-{
-    if (physical_bytes == 0)
-        return;
-    long double needed = static_cast<long double>(taxa) * static_cast<long double>(taxa) *
-                         static_cast<long double>(sizeof(double));
-    long double allowed = static_cast<long double>(physical_bytes) / 2;
-    if (needed <= allowed)
-        return;
-    auto in_units = [](long double bytes) {
-        std::ostringstream text;
-        text << std::fixed << std::setprecision(1);
-        if (bytes >= 1024.0L * 1024.0L * 1024.0L)
-            text << bytes / (1024.0L * 1024.0L * 1024.0L) << " GiB";
-        else
-            text << bytes / (1024.0L * 1024.0L) << " MiB";
-        return text.str();
-    };
-    throw std::runtime_error("The distance matrix of " + std::to_string(taxa) + " taxa needs " +
-                             in_units(needed) + " of memory, more than half of this computer's " +
-                             in_units(static_cast<long double>(physical_bytes)) + ".");
-}
-
-} // namespace detail
-
-void check_matrix_memory(unsigned long taxa)
-{
-    detail::check_matrix_memory(taxa, detail::physical_memory());
-}
 
 namespace {
 
@@ -590,7 +550,7 @@ void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names,
         throw std::runtime_error("BIONJ needs one name per matrix row");
     if (n > 0xffffffffu / 4)
         throw std::runtime_error("BIONJ cannot handle " + std::to_string(n) + " taxa");
-    check_matrix_memory(n);
+    refuse_oversized_matrix(n, sizeof(double), "taxa");
 
     bionj_state s(matrix);
     cluster_texts texts(names, n);

@@ -21,24 +21,8 @@ namespace phylokit {
 //
 // Throws std::runtime_error, before writing anything, when n < 3, when the matrix is not square
 // or holds fewer cells than n * n, when there are fewer names than rows, and when the working
-// copy would not fit in half of the physical memory (see `check_matrix_memory`).
+// copy would not fit in half of the physical memory (see `refuse_oversized_matrix`).
 void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names, std::ostream& out,
            ProgressSink& progress);
-
-// Refuses, with a std::runtime_error that names the taxon count and the memory needed, an n by
-// n matrix of doubles that would take more than half of the machine's physical memory. Called
-// before any such matrix is allocated, so a huge count fails with a message instead of
-// exhausting the machine.
-void check_matrix_memory(unsigned long taxa);
-
-namespace detail {
-
-// The check of `check_matrix_memory` against a given amount of physical memory in bytes.
-void check_matrix_memory(unsigned long taxa, unsigned long long physical_bytes);
-
-// The machine's physical memory in bytes, or 0 when it cannot be found out.
-unsigned long long physical_memory();
-
-} // namespace detail
 
 } // namespace phylokit

@@ -234,7 +234,7 @@ void compute_distance_on(const View& view, tMatrix<double>& matrix, const Classi
                          unsigned threads)
 {
     const unsigned long n = view.get_num_sequences();
-    refuse_oversized_matrix(n, sizeof(double));
+    phylokit::refuse_oversized_matrix(n, sizeof(double), "records");
     matrix = tMatrix<double>();
     matrix = tMatrix<double>(n, n);
 

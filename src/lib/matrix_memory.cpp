@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 namespace phylokit {
-namespace detail {
 
 namespace {
 
@@ -19,7 +18,7 @@ std::string megabytes(long double bytes)
 
 } // namespace
 
-std::size_t physical_memory_bytes()
+std::size_t detail::physical_memory_bytes()
 {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long page_size = ::sysconf(_SC_PAGE_SIZE);
@@ -32,12 +31,13 @@ std::size_t physical_memory_bytes()
     return static_cast<std::size_t>(total);
 }
 
-void refuse_oversized_matrix(unsigned long n, std::size_t cell_size)
+void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items)
 {
-    refuse_oversized_matrix(n, cell_size, physical_memory_bytes());
+    refuse_oversized_matrix(n, cell_size, items, detail::physical_memory_bytes());
 }
 
-void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, std::size_t memory)
+void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items,
+                             std::size_t memory)
 {
     if (memory == 0)
         return;
@@ -47,11 +47,10 @@ void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, std::size_t
     const long double allowed = static_cast<long double>(memory) / 2;
     if (needed <= allowed)
         return;
-    throw text_error("The input holds " + std::to_string(n) + " records; their " +
+    throw text_error("The input holds " + std::to_string(n) + " " + items + "; their " +
                      std::to_string(n) + " by " + std::to_string(n) + " matrix would need " +
                      megabytes(needed) + " of memory, more than half of this machine's " +
                      megabytes(static_cast<long double>(memory)) + ".");
 }
 
-} // namespace detail
 } // namespace phylokit

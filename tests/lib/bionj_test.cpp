@@ -1,4 +1,5 @@
 #include "bionj_clean.hpp"
+#include "matrix_memory.hpp"
 #include "newickize.hpp"
 
 #include <cmath>
@@ -336,25 +337,16 @@ TEST(Bionj, RejectsWhatItCannotBuild)
 
 TEST(Bionj, RefusesAMatrixLargerThanHalfThePhysicalMemory)
 {
-    const unsigned long long gib = 1ull << 30;
-    EXPECT_NO_THROW(phylokit::detail::check_matrix_memory(16384, 4 * gib)); // exactly 2 GiB
+    const std::size_t gib = std::size_t(1) << 30;
+    EXPECT_NO_THROW(phylokit::refuse_oversized_matrix(16384, 8, "taxa", 4 * gib)); // exactly 2 GiB
     try {
-        phylokit::detail::check_matrix_memory(100000, 16 * gib);
+        phylokit::refuse_oversized_matrix(100000, 8, "taxa", 16 * gib);
         ADD_FAILURE() << "no exception";
     }
     catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "The distance matrix of 100000 taxa needs 74.5 GiB of memory, more than half "
-                  "of this computer's 16.0 GiB.");
-    }
-    try {
-        phylokit::detail::check_matrix_memory(5000, 256ull << 20);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "The distance matrix of 5000 taxa needs 190.7 MiB of memory, more than half "
-                  "of this computer's 256.0 MiB.");
+                  "The input holds 100000 taxa; their 100000 by 100000 matrix would need 76294 MB "
+                  "of memory, more than half of this machine's 16384 MB.");
     }
 }
 

@@ -290,10 +290,10 @@ TEST(ComputeDistance, ManyDistinctBasesAreRatedOneByOne)
 
 TEST(ComputeDistance, RefusesMatricesBeyondHalfTheMemory)
 {
-    EXPECT_NO_THROW(phylokit::detail::refuse_oversized_matrix(20000, 8, 24ull << 30));
-    EXPECT_NO_THROW(phylokit::detail::refuse_oversized_matrix(500000, 8, 0));
+    EXPECT_NO_THROW(phylokit::refuse_oversized_matrix(20000, 8, "records", 24ull << 30));
+    EXPECT_NO_THROW(phylokit::refuse_oversized_matrix(500000, 8, "records", 0));
     try {
-        phylokit::detail::refuse_oversized_matrix(500000, 8, 24ull << 30);
+        phylokit::refuse_oversized_matrix(500000, 8, "records", 24ull << 30);
         FAIL() << "accepted";
     }
     catch (const text_error& e) {
