@@ -8,10 +8,12 @@ const std::vector<command>& all_commands()
 {
     static const std::vector<command> commands = {
         {"foldconv",
-         "foldconv  [--keep-partial] [FILE]   CT -> bracket-dot-bracket, or bracket-dot-bracket -> CT",
+         "foldconv  [--keep-partial] [FILE]   CT -> bracket-dot-bracket, or bracket-dot-bracket -> "
+         "CT",
          foldconv_command},
         {"pairsens", "pairsens  [FILE]                    CBC count matrix", pairsens_command},
-        {"pairgrove", "pairgrove [FILE]                    BIONJ tree in Newick", pairgrove_command},
+        {"pairgrove", "pairgrove [FILE]                    BIONJ tree in Newick",
+         pairgrove_command},
     };
     return commands;
 }

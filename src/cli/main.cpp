@@ -1,5 +1,4 @@
 #include "command.hpp"
-
 #include "text_error.hpp"
 
 #include <cstring>
