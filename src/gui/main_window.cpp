@@ -1,6 +1,9 @@
 #include "main_window.hpp"
 
+#include "pairgrove_run.hpp"
+#include "pairsens_run.hpp"
 #include "preferences_dialog.hpp"
+#include "text_error.hpp"
 #include "ui_about_dialog.h"
 #include "ui_main_window.h"
 
@@ -13,12 +16,15 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStringDecoder>
 #include <QTextEdit>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -57,10 +63,44 @@ QString decodeText(const QByteArray& bytes)
     return text;
 }
 
+// Writes the whole of `bytes` into the open `file`, then closes it. False when any of it did
+// not reach the file (a full disk): a reader must never take a cut text for the whole input,
+// nor a viewer a cut tree.
+bool writeAndClose(QFileDevice& file, const QByteArray& bytes)
+{
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    // close() clears an error of an earlier write when its own flush succeeds.
+    return written && file.error() == QFileDevice::NoError;
+}
+
+// The readers take a path, so a run hands them the input pane's text through a new file in
+// the platform's temporary directory; `file` removes it when it goes, on every path out of the
+// run. The text goes as UTF-8, so a pane filled from a UTF-8 file gives the readers that
+// file's bytes.
+bool writeRunFile(QTemporaryFile& file, const QString& text)
+{
+    file.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("helixor-run-XXXXXX")));
+    return file.open() && writeAndClose(file, text.toUtf8());
+}
+
+std::string nativePath(const QFile& file)
+{
+    return QFile::encodeName(file.fileName()).toStdString();
+}
+
+// Run results and messages are bytes of the UTF-8 run file or about it, and may hold NUL bytes.
+QString fromBytes(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>())
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::MainWindow>()), tools{run_foldconv, run_pairsens, run_pairgrove},
+      treeFile(QDir(QDir::tempPath()).filePath(QStringLiteral("helixor-tree-XXXXXX.nwk")))
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/images/starlight.xpm")));
@@ -199,7 +239,40 @@ void MainWindow::preferences()
     dialog.exec();
 }
 
-void MainWindow::showTree() {}
+void MainWindow::showTree()
+{
+    // The first opening creates the file; later ones reuse its name, so viewers started on an
+    // earlier tree find the new one there.
+    if (!treeFile.open() || !treeFile.resize(0) ||
+        !writeAndClose(treeFile, ui->pairGroveOutput->toPlainText().toUtf8())) {
+        treeFile.close();
+        showBox(QMessageBox::Warning, tr("Error"),
+                tr("Could not write contents to temporary file"));
+        return;
+    }
+    startTreeViewer(treeFile.fileName());
+}
+
+void MainWindow::startTreeViewer(QString fileName)
+{
+    const QSettings settings;
+    const int selected = settings.value(tree_viewer_keys::selected).toInt();
+    if (selected != 1 && selected != 2) {
+        showBox(QMessageBox::Information, tr("No TreeViewer specified"),
+                tr("There was no tree viewer specified in the settings.\nPlease open the "
+                   "preferences dialog and select a tree\nviewer of your choice."));
+        return;
+    }
+    const QString program =
+        settings.value(selected == 1 ? tree_viewer_keys::first : tree_viewer_keys::second)
+            .toString();
+    // The program itself with the file as its only argument, never a shell command line: the
+    // path is used as typed, blanks and all. The window owns the process object, so viewers
+    // still running end with the program; a failed start is ignored.
+    auto* viewer = new QProcess(this);
+    viewer->start(program, {fileName}, QIODevice::ReadWrite);
+    viewer->waitForStarted(30000);
+}
 
 void MainWindow::run()
 {
@@ -218,18 +291,104 @@ void MainWindow::run()
     }
 }
 
+QMessageBox::StandardButton MainWindow::showBox(QMessageBox::Icon icon, const QString& title,
+                                                const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, title, text, buttons, this);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void MainWindow::showRunFailure(const std::exception& error)
+{
+    showBox(QMessageBox::Critical, tr("Failure"), fromBytes(run_failure_text(error)));
+}
+
 bool MainWindow::runTransform()
 {
+    const QString input = ui->foldConvInput->toPlainText();
+    if (input.isEmpty())
+        return false;
+    try {
+        QTemporaryFile file;
+        if (!writeRunFile(file, input)) {
+            showBox(QMessageBox::Warning, tr("Error"), tr("Could not save data to temporary file"));
+            return false;
+        }
+        const foldconv_result result =
+            tools.foldConv(nativePath(file), [this](const std::string& question) {
+                return showBox(QMessageBox::Question, tr("Continue transform?"),
+                               fromBytes(question), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+            });
+        switch (result.status) {
+        case foldconv_status::converted:
+            ui->foldConvOutput->setPlainText(fromBytes(result.text));
+            return true;
+        case foldconv_status::failed:
+            showBox(QMessageBox::Critical, tr("Failure"), fromBytes(result.text));
+            return false;
+        case foldconv_status::declined:
+            return false;
+        }
+    }
+    catch (const std::exception& e) {
+        showRunFailure(e);
+    }
     return false;
 }
 
 bool MainWindow::runDetect()
 {
+    const QString input = ui->pairSensInput->toPlainText();
+    if (input.isEmpty())
+        return false;
+    try {
+        QTemporaryFile file;
+        if (!writeRunFile(file, input)) {
+            showBox(QMessageBox::Critical, tr("Failure"),
+                    tr("Could not write contents to temporary file"));
+            return false;
+        }
+        // Throws the collected rejections of all three readers, or the refusal of a matrix
+        // too large for this machine, as one text.
+        const std::string matrix = tools.pairSens(nativePath(file));
+        ui->pairSensOutput->setPlainText(fromBytes(matrix));
+        newPairSensOutput = true;
+        return true;
+    }
+    catch (const std::exception& e) {
+        showRunFailure(e);
+    }
     return false;
 }
 
 bool MainWindow::runTree()
 {
+    const QString input = ui->pairGroveInput->toPlainText();
+    if (input.isEmpty())
+        return false;
+    try {
+        QTemporaryFile file;
+        if (!writeRunFile(file, input)) {
+            showBox(QMessageBox::Critical, tr("Failure"),
+                    tr("Could not write contents to temporary file"));
+            return false;
+        }
+        const std::string tree = tools.pairGrove(nativePath(file));
+        ui->pairGroveOutput->setPlainText(fromBytes(tree));
+        return true;
+    }
+    catch (const pairgrove_failure& e) {
+        showBox(QMessageBox::Critical, tr(e.title()), fromBytes(full_message(e)));
+    }
+    catch (const std::exception& e) {
+        showRunFailure(e);
+    }
     return false;
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "foldconv_run.hpp"
+
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 #include <QTemporaryFile>
+#include <functional>
 #include <memory>
+#include <string>
 
 class QTextEdit;
 
@@ -46,15 +51,37 @@ class MainWindow : public QMainWindow {
     void openLink(QString link);
 
   private:
-    // Each returns true when it replaced its tab's output pane.
+    // The run logic of the three tools, shared with helixor-cli: each takes the path of a file
+    // holding the input pane's text. The window adds the temporary file, the boxes and the
+    // panes. Tests stand in for it to make a run fail in ways no input can.
+    struct ToolLogic {
+        std::function<foldconv_result(const std::string&, const partial_read_question&)> foldConv;
+        std::function<std::string(const std::string&)> pairSens;
+        std::function<std::string(const std::string&)> pairGrove;
+    };
+
+    // Each returns true when it replaced its tab's output pane. Every failure leaves the panes,
+    // the new-output flag and the temporary directory as they were.
     bool runTransform();
     bool runDetect();
     bool runTree();
+    // Starts the selected tree viewer on `fileName`, or says that none is selected.
+    void startTreeViewer(QString fileName);
+
+    // A standard box whose text is always shown as plain text: reader messages quote the
+    // input, which may hold anything, markup included.
+    QMessageBox::StandardButton
+    showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    // The box of an error that is no rejection of the input, such as an allocation failure.
+    void showRunFailure(const std::exception& error);
 
     QTextEdit* currentInputPane() const;
     QTextEdit* currentOutputPane() const;
 
     std::unique_ptr<Ui::MainWindow> ui;
+    ToolLogic tools;
     // Raised by every successful pairSens run; only a Yes to the copy prompt lowers it.
     bool newPairSensOutput = false;
     // One file for every tree shown, so a viewer started on it can still read it later.

@@ -1,27 +1,42 @@
+#include "foldconv_run.hpp"
 #include "main_window.hpp"
+#include "pairgrove_run.hpp"
+#include "pairsens_run.hpp"
+#include "preferences_dialog.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -33,12 +48,14 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Arms a handler for the next modal dialog: it runs inside the dialog's own event loop, so it
-// records what the dialog shows and then closes it (a message box with `answer`). If the action
-// under test opens no dialog, the handler finds none and records nothing; flushEvents() after
-// the action makes sure it has run either way.
+// records what the dialog shows and then closes it (a message box with `answer`; any other
+// dialog is rejected unless `inspect` closed it). If the action under test opens no dialog, the
+// handler finds none and records nothing; flushEvents() after the action makes sure it has run
+// either way.
 void onNextModal(SeenBox* seen, QMessageBox::StandardButton answer,
                  std::function<void(QDialog*)> inspect = {})
 {
@@ -54,9 +71,10 @@ void onNextModal(SeenBox* seen, QMessageBox::StandardButton answer,
             seen->text = box->text();
             seen->icon = box->icon();
             seen->defaultButton = box->standardButton(box->defaultButton());
+            seen->format = box->textFormat();
             box->button(answer)->click();
         }
-        else {
+        else if (dialog->isVisible()) {
             dialog->reject();
         }
     });
@@ -90,6 +108,87 @@ QString describe(const QString& title, const QList<QAction*>& actions)
     return title + ": " + entries.join(", ");
 }
 
+// Points the platform's temporary directory (QDir::tempPath() follows TMPDIR) at `path` while
+// it lives.
+class TempPathOverride {
+  public:
+    explicit TempPathOverride(const QString& path)
+        : wasSet(qEnvironmentVariableIsSet("TMPDIR")), old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~TempPathOverride()
+    {
+        if (wasSet)
+            qputenv("TMPDIR", old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TempPathOverride(const TempPathOverride&) = delete;
+    TempPathOverride& operator=(const TempPathOverride&) = delete;
+
+  private:
+    bool wasSet;
+    QByteArray old;
+};
+
+// While it lives, a write that would make any file larger than `bytes` fails, as on a full
+// disk (the signal such a write raises is ignored, so the write call reports the failure).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old{};
+    void (*oldHandler)(int);
+};
+
+// CT text of one hairpin of nine bases, (((...))).
+QString hairpinCt(const QString& name, const QString& bases)
+{
+    const int partner[] = {9, 8, 7, 0, 0, 0, 3, 2, 1};
+    QString text = QStringLiteral("9 dG = -1.0 %1\n").arg(name);
+    for (int i = 1; i <= 9; ++i)
+        text += QStringLiteral("%1 %2 %3 %4 %5 %1\n")
+                    .arg(i)
+                    .arg(bases[i - 1])
+                    .arg(i - 1)
+                    .arg(i < 9 ? i + 1 : 0)
+                    .arg(partner[i - 1]);
+    return text + "\n";
+}
+
+const QString twoCtEntries = "2 dG = -1.0 first\n1 G 0 2 2 1\n2 C 1 0 1 2\n\n"
+                             "2 dG = -2.0 second\n1 A 0 2 0 1\n2 U 1 0 0 2\n\n";
+const QString twoEntriesAsBrackets = "> first\nGC\n()\n\n> second\nAU\n..\n\n";
+const QString threeHairpins = "> s1\nGGGAAACCC\n(((...)))\n> s2\nCCCAAAGGG\n(((...)))\n"
+                              "> s3\nGGGAAACCU\n(((...)))\n";
+const QString threeHairpinsMatrix = "3\ns1 0 3 0\ns2 3 0 2\ns3 0 2 0\n";
+const QString threeHairpinsTree = "(s1:0.5,s2:2.5,s3:-0.5);\n";
+
+// The reason a reader gives for text it cannot read from the first byte on; <path> stands for
+// the run's temporary file.
+QString readerReason(int column, const QString& excerpt)
+{
+    return QStringLiteral("Parsing failed at line 1 and column %1 in file <path>\n0 Sequences "
+                          "were found.\nError happened near:\n[...]%2\n")
+        .arg(column)
+        .arg(excerpt);
+}
+
 const char* const panes[] = {"foldConvInput",  "foldConvOutput", "pairSensInput",
                              "pairSensOutput", "pairGroveInput", "pairGroveOutput"};
 const char* const inputs[] = {"foldConvInput", "pairSensInput", "pairGroveInput"};
@@ -114,11 +213,117 @@ class MainWindowTest : public QObject {
     }
     static void raiseNewPairSensOutput(MainWindow& window) { window.newPairSensOutput = true; }
     static bool hasNewPairSensOutput(const MainWindow& window) { return window.newPairSensOutput; }
+    static QString treeFileName(const MainWindow& window) { return window.treeFile.fileName(); }
+
+    // Runs the current tab's tool as run() does, with its result.
+    static bool runCurrentTool(MainWindow& window)
+    {
+        switch (tabs(window)->currentIndex()) {
+        case 0:
+            return window.runTransform();
+        case 1:
+            return window.runDetect();
+        case 2:
+            return window.runTree();
+        default:
+            return false;
+        }
+    }
+
+    // What the run logic was handed: the temporary file's path and its bytes at that moment.
+    struct RunSpy {
+        int calls = 0;
+        QString path;
+        QByteArray bytes;
+        void record(const std::string& file)
+        {
+            ++calls;
+            path = QFile::decodeName(file.c_str());
+            bytes = fileBytes(path);
+        }
+    };
+
+    // The window's run logic, watched by `spy`; `fail`, if given, then throws instead of
+    // reading.
+    static void watchTools(MainWindow& window, RunSpy* spy, std::function<void()> fail = {})
+    {
+        window.tools.foldConv = [=](const std::string& file, const partial_read_question& ask) {
+            spy->record(file);
+            if (fail)
+                fail();
+            return run_foldconv(file, ask);
+        };
+        window.tools.pairSens = [=](const std::string& file) {
+            spy->record(file);
+            if (fail)
+                fail();
+            return run_pairsens(file);
+        };
+        window.tools.pairGrove = [=](const std::string& file) {
+            spy->record(file);
+            if (fail)
+                fail();
+            return run_pairgrove(file);
+        };
+    }
+
+    static void storeViewerSettings(const QVariant& selected, const QString& first,
+                                    const QString& second)
+    {
+        QSettings settings;
+        settings.clear();
+        if (selected.isValid())
+            settings.setValue("selected_tree_viewer", selected);
+        settings.setValue("tree_viewer_1", first);
+        settings.setValue("tree_viewer_2", second);
+    }
+
+    // Waits for the viewers the window started and returns how many there were.
+    static qsizetype waitForViewers(MainWindow& window)
+    {
+        const QList<QProcess*> viewers = window.findChildren<QProcess*>();
+        for (QProcess* viewer : viewers)
+            viewer->waitForFinished(30000);
+        return viewers.size();
+    }
+
+    static QString recordOfViewer(const QString& treePath, const QString& tree)
+    {
+        return "arguments: 1\n" + treePath + "\ncontent:\n" + tree + "end\n";
+    }
 
     QTemporaryDir dir;
+    // The platform's temporary directory for the whole test: every test must leave it empty.
+    QTemporaryDir tempPath;
+    QTemporaryDir settingsDir;
+    std::unique_ptr<TempPathOverride> tempPathOverride;
 
   private slots:
-    void initTestCase() { QVERIFY(dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(tempPath.isValid());
+        QVERIFY(settingsDir.isValid());
+        tempPathOverride = std::make_unique<TempPathOverride>(tempPath.path());
+        QCOMPARE(QDir::tempPath(), QDir(tempPath.path()).canonicalPath());
+        // A settings store of the test's own, never the user's.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QCoreApplication::setOrganizationName("HelixorTest");
+        QCoreApplication::setOrganizationDomain("test.helixor.example.org");
+        QCoreApplication::setApplicationName("main_window_test");
+    }
+
+    void cleanupTestCase() { tempPathOverride.reset(); }
+
+    void init() { QSettings().clear(); }
+
+    void cleanup()
+    {
+        QCOMPARE(
+            QDir(tempPath.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList());
+    }
 
     void windowPlacementTitleAndTabs()
     {
@@ -367,6 +572,474 @@ class MainWindowTest : public QObject {
         tabWidget->setCurrentIndex(2);
         flushEvents();
         QVERIFY2(!seen.shown, "the output was copied already");
+    }
+
+    void toolRuns_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("flag");
+
+        const int none = QMessageBox::NoIcon;
+        const int ok = QMessageBox::Ok;
+        const QString kept = "old output";
+        const QString thirdDamaged = twoCtEntries + "3 dG = -3.0 third\n1 A 0 2 0 1\n";
+        const QString question = "Continue to Transform?\nCT-Parser: Parsing failed at line 9 "
+                                 "and column 1 in file <path>\n2 Sequences were found.\nError "
+                                 "happened near:\n[...] 2 0 1\n2 U 1 0 0 2\n\n\n"
+                                 " but 2 Sequences found.\n";
+        QTest::newRow("foldConv: CT to brackets") << 0 << twoCtEntries << ok << none << ""
+                                                  << "" << twoEntriesAsBrackets << false;
+        QTest::newRow("foldConv: brackets to CT, UTF-8 name")
+            << 0 << ">été\ngca\n(.)\n"
+            << ok << none << ""
+            << ""
+            << "  3  ENERGY = 0 été\n  1 G     0  2  3  1\n  2 C     1  3  0  2\n"
+               "  3 A     2  0  1  3\n"
+            << false;
+        QTest::newRow("foldConv: damaged third entry, Yes")
+            << 0 << thirdDamaged << int(QMessageBox::Yes) << int(QMessageBox::Question)
+            << "Continue transform?" << question << twoEntriesAsBrackets << false;
+        QTest::newRow("foldConv: damaged third entry, No")
+            << 0 << thirdDamaged << int(QMessageBox::No) << int(QMessageBox::Question)
+            << "Continue transform?" << question << kept << false;
+        QTest::newRow("foldConv: both readers reject")
+            << 0 << "x\n"
+            << ok << int(QMessageBox::Critical) << "Failure"
+            << "Failure while parsing!\nCT-Parser: " + readerReason(1, "") + "\n" +
+                   readerReason(1, "") + "\n"
+            << kept << false;
+        QTest::newRow("foldConv: empty pane") << 0 << "" << ok << none << ""
+                                              << "" << kept << false;
+
+        QTest::newRow("pairSens: matrix") << 1 << threeHairpins << ok << none << ""
+                                          << "" << threeHairpinsMatrix << true;
+        QTest::newRow("pairSens: all readers reject")
+            << 1 << "junk\n"
+            << ok << int(QMessageBox::Critical) << "Failure"
+            << "Error while parsing!\nForester parser: " + readerReason(1, "") +
+                   "\nMarna parser: " + readerReason(5, "junk") +
+                   "\nBDB parser: " + readerReason(1, "") + "\n"
+            << kept << false;
+        QTest::newRow("pairSens: empty pane") << 1 << "" << ok << none << ""
+                                              << "" << kept << false;
+
+        QTest::newRow("pairGrove: three taxa") << 2 << threeHairpinsMatrix << ok << none << ""
+                                               << "" << threeHairpinsTree << false;
+        QTest::newRow("pairGrove: two taxa") << 2 << "2\na 0 1\nb 1 0\n"
+                                             << ok << int(QMessageBox::Critical) << "Error"
+                                             << "BIONJ needs at least 3 nodes!" << kept << false;
+        QTest::newRow("pairGrove: rejected matrix")
+            << 2 << "3\nA 0 1 2\nB 1 0 3\nC 2 3 0" << ok << int(QMessageBox::Critical) << "Error"
+            << "Failure while parsing matrix:\nCould not read the matrix file '<path>'. Syntax "
+               "error happend in line 4 column 1 :\n3\nA 0 1 2\nB 1 0 3\n\n------------------^\n"
+            << kept << false;
+        QTest::newRow("pairGrove: empty pane") << 2 << "" << ok << none << ""
+                                               << "" << kept << false;
+    }
+
+    void toolRuns()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, input);
+        QFETCH(int, answer);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, output);
+        QFETCH(bool, flag);
+
+        MainWindow window;
+        RunSpy spy;
+        watchTools(window, &spy);
+        tabs(window)->setCurrentIndex(tab);
+        for (const char* name : outputs)
+            pane(window, name)->setPlainText("old output");
+        pane(window, inputs[tab])->setPlainText(input);
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::StandardButton(answer));
+        const bool replaced = runCurrentTool(window);
+        flushEvents();
+
+        QCOMPARE(replaced, output != "old output");
+        QCOMPARE(spy.calls, input.isEmpty() ? 0 : 1);
+        if (!input.isEmpty()) {
+            QCOMPARE(spy.bytes, input.toUtf8());
+            QVERIFY2(spy.path.startsWith(QDir::tempPath() + "/"), qPrintable(spy.path));
+        }
+        QCOMPARE(seen.shown, icon != QMessageBox::NoIcon);
+        if (seen.shown) {
+            QCOMPARE(int(seen.icon), icon);
+            QCOMPARE(seen.title, title);
+            QCOMPARE(seen.text, QString(text).replace("<path>", spy.path));
+            QCOMPARE(seen.format, Qt::PlainText);
+            if (icon == QMessageBox::Question)
+                QCOMPARE(seen.defaultButton, QMessageBox::No);
+        }
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(pane(window, outputs[i])->toPlainText(), i == tab ? output : "old output");
+            QCOMPARE(pane(window, inputs[i])->toPlainText(), i == tab ? input : QString());
+        }
+        QCOMPARE(hasNewPairSensOutput(window), flag);
+    }
+
+    void runFailuresOfAnyKindKeepEverything_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("outOfMemory");
+        QTest::addColumn<QString>("text");
+        for (int tab = 0; tab < 3; ++tab) {
+            QTest::addRow("%s, out of memory", inputs[tab])
+                << tab << true << "Not enough memory for this input";
+            QTest::addRow("%s, logic error", inputs[tab]) << tab << false << "<b>broken</b> & lost";
+        }
+    }
+
+    void runFailuresOfAnyKindKeepEverything()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, outOfMemory);
+        QFETCH(QString, text);
+
+        MainWindow window;
+        RunSpy spy;
+        watchTools(window, &spy, [outOfMemory] {
+            if (outOfMemory)
+                throw std::bad_alloc();
+            throw std::logic_error("<b>broken</b> & lost");
+        });
+        tabs(window)->setCurrentIndex(tab);
+        for (const char* name : outputs)
+            pane(window, name)->setPlainText("old output");
+        pane(window, inputs[tab])->setPlainText(threeHairpinsMatrix);
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        QVERIFY(!runCurrentTool(window));
+        flushEvents();
+
+        QCOMPARE(spy.calls, 1);
+        QCOMPARE(spy.bytes, threeHairpinsMatrix.toUtf8());
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, QStringLiteral("Failure"));
+        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.format, Qt::PlainText);
+        for (const char* name : outputs)
+            QCOMPARE(pane(window, name)->toPlainText(), QStringLiteral("old output"));
+        QVERIFY(!hasNewPairSensOutput(window));
+        QVERIFY(!QFile::exists(spy.path));
+    }
+
+    void shortWriteOfRunFileIsNeverRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("foldConv") << 0 << int(QMessageBox::Warning) << "Error"
+                                  << "Could not save data to temporary file";
+        QTest::newRow("pairSens") << 1 << int(QMessageBox::Critical) << "Failure"
+                                  << "Could not write contents to temporary file";
+        QTest::newRow("pairGrove") << 2 << int(QMessageBox::Critical) << "Failure"
+                                   << "Could not write contents to temporary file";
+    }
+
+    void shortWriteOfRunFileIsNeverRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+
+        MainWindow window;
+        RunSpy spy;
+        watchTools(window, &spy);
+        tabs(window)->setCurrentIndex(tab);
+        pane(window, outputs[tab])->setPlainText("old output");
+        // More than the buffer of the file object, so some of it reaches the disk.
+        pane(window, inputs[tab])->setPlainText(threeHairpins.repeated(2000));
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        bool replaced = true;
+        {
+            FileSizeLimit fullDisk(4096);
+            replaced = runCurrentTool(window);
+        }
+        flushEvents();
+
+        QVERIFY(!replaced);
+        QCOMPARE(spy.calls, 0);
+        QVERIFY(seen.shown);
+        QCOMPARE(int(seen.icon), icon);
+        QCOMPARE(seen.title, title);
+        QCOMPARE(seen.text, text);
+        QCOMPARE(pane(window, outputs[tab])->toPlainText(), QStringLiteral("old output"));
+        QVERIFY(!hasNewPairSensOutput(window));
+    }
+
+    // The whole road through the three tabs, ending in a viewer started on the tree.
+    void wholePathFromCtToTreeViewer()
+    {
+        const QString record = dir.filePath("whole-path-record.txt");
+        QFile::remove(record);
+        qputenv("HELIXOR_VIEWER_RECORD", QFile::encodeName(record));
+        storeViewerSettings(1, TREE_VIEWER_RECORDER, "");
+
+        MainWindow window;
+        QTabWidget* tabWidget = tabs(window);
+        pane(window, "foldConvInput")
+            ->setPlainText(hairpinCt("s1", "GGGAAACCC") + hairpinCt("s2", "CCCAAAGGG") +
+                           hairpinCt("s3", "GGGAAACCU"));
+        auto* run = window.findChild<QAction*>("actionRun");
+        run->trigger();
+        const QString brackets = pane(window, "foldConvOutput")->toPlainText();
+        QCOMPARE(brackets, "> s1\nGGGAAACCC\n(((...)))\n\n> s2\nCCCAAAGGG\n(((...)))\n\n"
+                           "> s3\nGGGAAACCU\n(((...)))\n\n");
+
+        tabWidget->setCurrentIndex(1);
+        pane(window, "pairSensInput")->setPlainText(brackets);
+        run->trigger();
+        QCOMPARE(pane(window, "pairSensOutput")->toPlainText(), threeHairpinsMatrix);
+        QVERIFY(hasNewPairSensOutput(window));
+
+        // A failed run keeps both the matrix and the offer to copy it.
+        pane(window, "pairSensInput")->setPlainText("junk\n");
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        run->trigger();
+        flushEvents();
+        QCOMPARE(seen.title, QStringLiteral("Failure"));
+        QCOMPARE(pane(window, "pairSensOutput")->toPlainText(), threeHairpinsMatrix);
+        QVERIFY(hasNewPairSensOutput(window));
+
+        seen = {};
+        onNextModal(&seen, QMessageBox::Yes);
+        tabWidget->setCurrentIndex(2);
+        flushEvents();
+        QCOMPARE(seen.title, QStringLiteral("pairGrove"));
+        QCOMPARE(pane(window, "pairGroveInput")->toPlainText(), threeHairpinsMatrix);
+        run->trigger();
+        QCOMPARE(pane(window, "pairGroveOutput")->toPlainText(), threeHairpinsTree);
+
+        window.findChild<QAction*>("actionShowTree")->trigger();
+        QCOMPARE(waitForViewers(window), 1);
+        QCOMPARE(QString::fromUtf8(fileBytes(record)),
+                 recordOfViewer(treeFileName(window), threeHairpinsTree));
+        qunsetenv("HELIXOR_VIEWER_RECORD");
+    }
+
+    void showTreeStartsTheViewerOnTheTreeFile()
+    {
+        // Blanks and quotes in both paths reach the viewer as they are: no shell is involved.
+        const QString viewer = dir.filePath("tree 'viewer'");
+        QFile::remove(viewer);
+        QVERIFY(QFile::copy(TREE_VIEWER_RECORDER, viewer));
+        const QString treeDir = dir.filePath("tmp with \"blanks\"");
+        QVERIFY(QDir().mkpath(treeDir));
+        const QString record = dir.filePath("viewer-record.txt");
+        QFile::remove(record);
+        qputenv("HELIXOR_VIEWER_RECORD", QFile::encodeName(record));
+        storeViewerSettings(2, dir.filePath("missing viewer"), viewer);
+
+        QString treePath;
+        {
+            const TempPathOverride treeTemp(treeDir);
+            MainWindow window;
+            pane(window, "pairGroveOutput")->setPlainText("(a:1,b:2,c:3);\n");
+            pane(window, "foldConvOutput")->setPlainText("not a tree");
+            window.findChild<QAction*>("actionShowTree")->trigger();
+            QCOMPARE(waitForViewers(window), 1);
+            treePath = treeFileName(window);
+            QCOMPARE(QFileInfo(treePath).absolutePath(), QDir(treeDir).canonicalPath());
+            QCOMPARE(QString::fromUtf8(fileBytes(record)),
+                     recordOfViewer(treePath, "(a:1,b:2,c:3);\n"));
+
+            // A second tree goes into the same file, for a second viewer.
+            pane(window, "pairGroveOutput")->setPlainText("((a:1,b:2):1,c:3,d:4);\n");
+            window.findChild<QAction*>("actionShowTree")->trigger();
+            QCOMPARE(waitForViewers(window), 2);
+            QCOMPARE(treeFileName(window), treePath);
+            QCOMPARE(QString::fromUtf8(fileBytes(record)),
+                     recordOfViewer(treePath, "(a:1,b:2,c:3);\n") +
+                         recordOfViewer(treePath, "((a:1,b:2):1,c:3,d:4);\n"));
+        }
+        qunsetenv("HELIXOR_VIEWER_RECORD");
+        QVERIFY2(!QFile::exists(treePath), "the window removes its tree file");
+        QVERIFY(QDir().rmdir(treeDir));
+    }
+
+    void showTreeWithoutViewer_data()
+    {
+        QTest::addColumn<QVariant>("selected");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("noViewerBox");
+        QTest::newRow("nothing stored") << QVariant() << QString() << true;
+        QTest::newRow("none") << QVariant(0) << QString(TREE_VIEWER_RECORDER) << true;
+        QTest::newRow("above 2") << QVariant(3) << QString(TREE_VIEWER_RECORDER) << true;
+        QTest::newRow("negative") << QVariant(-1) << QString(TREE_VIEWER_RECORDER) << true;
+        QTest::newRow("not a number") << QVariant("first") << QString(TREE_VIEWER_RECORDER) << true;
+        QTest::newRow("missing program") << QVariant(1) << dir.filePath("no such viewer") << false;
+        QTest::newRow("empty path") << QVariant(1) << QString() << false;
+    }
+
+    void showTreeWithoutViewer()
+    {
+        QFETCH(QVariant, selected);
+        QFETCH(QString, program);
+        QFETCH(bool, noViewerBox);
+        storeViewerSettings(selected, program, program);
+
+        MainWindow window;
+        pane(window, "pairGroveOutput")->setPlainText("(a:1,b:2,c:3);\n");
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        window.findChild<QAction*>("actionShowTree")->trigger();
+        flushEvents();
+
+        QCOMPARE(seen.shown, noViewerBox);
+        if (noViewerBox) {
+            QCOMPARE(seen.icon, QMessageBox::Information);
+            QCOMPARE(seen.title, QStringLiteral("No TreeViewer specified"));
+            QCOMPARE(seen.text, QStringLiteral("There was no tree viewer specified in the "
+                                               "settings.\nPlease open the preferences dialog "
+                                               "and select a tree\nviewer of your choice."));
+        }
+        const QList<QProcess*> viewers = window.findChildren<QProcess*>();
+        QCOMPARE(viewers.size(), noViewerBox ? 0 : 1);
+        for (const QProcess* viewer : viewers)
+            QCOMPARE(viewer->error(), QProcess::FailedToStart);
+        // The tree is written before the viewer is looked up.
+        QCOMPARE(fileBytes(treeFileName(window)), QByteArray("(a:1,b:2,c:3);\n"));
+    }
+
+    void showTreeOnFullDiskStartsNoViewer()
+    {
+        storeViewerSettings(1, TREE_VIEWER_RECORDER, "");
+        MainWindow window;
+        pane(window, "pairGroveOutput")->setPlainText(threeHairpinsTree.repeated(2000));
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        {
+            FileSizeLimit fullDisk(4096);
+            window.findChild<QAction*>("actionShowTree")->trigger();
+        }
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(seen.title, QStringLiteral("Error"));
+        QCOMPARE(seen.text, QStringLiteral("Could not write contents to temporary file"));
+        QCOMPARE(window.findChildren<QProcess*>().size(), 0);
+    }
+
+    void preferencesShowStoredSettings_data()
+    {
+        QTest::addColumn<QVariant>("selected");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("nothing stored") << QVariant() << "radioButton_0";
+        QTest::newRow("first viewer") << QVariant(1) << "radioButton_1";
+        QTest::newRow("second viewer") << QVariant(2) << "radioButton_2";
+        QTest::newRow("above 2") << QVariant(3) << "radioButton_0";
+        QTest::newRow("negative") << QVariant(-2) << "radioButton_0";
+    }
+
+    void preferencesShowStoredSettings()
+    {
+        QFETCH(QVariant, selected);
+        QFETCH(QString, checked);
+        if (selected.isValid())
+            storeViewerSettings(selected, "/usr/bin/first viewer", "second");
+
+        PreferencesDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Preferences"));
+        QStringList checkedButtons;
+        for (const QRadioButton* button : dialog.findChildren<QRadioButton*>())
+            if (button->isChecked())
+                checkedButtons << button->objectName();
+        QCOMPARE(checkedButtons, QStringList(checked));
+        QCOMPARE(dialog.findChild<QLineEdit*>("lineEditTreeViewer1")->text(),
+                 selected.isValid() ? "/usr/bin/first viewer" : "");
+        QCOMPARE(dialog.findChild<QLineEdit*>("lineEditTreeViewer2")->text(),
+                 selected.isValid() ? "second" : "");
+    }
+
+    void preferencesOkStoresCancelDoesNot()
+    {
+        MainWindow window;
+        QAction* preferences = window.findChild<QAction*>("actionPreferences");
+        const auto edit = [](QDialog* dialog, const QString& first, const QString& second,
+                             const char* radio, QDialogButtonBox::StandardButton button) {
+            dialog->findChild<QLineEdit*>("lineEditTreeViewer1")->setText(first);
+            dialog->findChild<QLineEdit*>("lineEditTreeViewer2")->setText(second);
+            dialog->findChild<QRadioButton*>(radio)->click();
+            dialog->findChild<QDialogButtonBox*>("buttonBox")->button(button)->click();
+        };
+
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok, [&](QDialog* dialog) {
+            edit(dialog, "/opt/viewer one", "njplot", "radioButton_2", QDialogButtonBox::Ok);
+        });
+        preferences->trigger();
+        flushEvents();
+        QCOMPARE(seen.title, QStringLiteral("Preferences"));
+        const auto stored = [] {
+            const QSettings settings;
+            return QStringList{settings.value("selected_tree_viewer").toString(),
+                               settings.value("tree_viewer_1").toString(),
+                               settings.value("tree_viewer_2").toString()};
+        };
+        const QStringList afterOk{"2", "/opt/viewer one", "njplot"};
+        QCOMPARE(stored(), afterOk);
+
+        // A new dialog shows what OK stored; Cancel after edits stores nothing.
+        bool secondChecked = false;
+        QString first;
+        seen = {};
+        onNextModal(&seen, QMessageBox::Ok, [&](QDialog* dialog) {
+            secondChecked = dialog->findChild<QRadioButton*>("radioButton_2")->isChecked();
+            first = dialog->findChild<QLineEdit*>("lineEditTreeViewer1")->text();
+            edit(dialog, "changed", "changed too", "radioButton_1", QDialogButtonBox::Cancel);
+        });
+        preferences->trigger();
+        flushEvents();
+        QVERIFY(seen.shown);
+        QVERIFY(secondChecked);
+        QCOMPARE(first, QStringLiteral("/opt/viewer one"));
+        QCOMPARE(stored(), afterOk);
+    }
+
+    void preferencesBrowseForViewer()
+    {
+        const QString chosen = dir.filePath("chosen viewer");
+        QVERIFY(writeBytes(chosen, "#!/bin/sh\n"));
+        PreferencesDialog dialog;
+        auto* first = dialog.findChild<QLineEdit*>("lineEditTreeViewer1");
+        auto* second = dialog.findChild<QLineEdit*>("lineEditTreeViewer2");
+        first->setText("typed");
+        second->setText("kept");
+
+        SeenBox chooser;
+        onNextModal(&chooser, QMessageBox::Ok, [&](QDialog* shown) {
+            if (auto* files = qobject_cast<QFileDialog*>(shown)) {
+                files->selectFile(chosen);
+                shown->accept(); // QFileDialog::accept, reached through the public base
+            }
+        });
+        dialog.findChild<QToolButton*>("openFile1")->click();
+        flushEvents();
+        QCOMPARE(chooser.title, QStringLiteral("Select tree viewer executable"));
+        QCOMPARE(first->text(), chosen);
+
+        chooser = {};
+        onNextModal(&chooser, QMessageBox::Ok); // cancels the file dialog
+        dialog.findChild<QToolButton*>("openFile2")->click();
+        flushEvents();
+        QVERIFY(chooser.shown);
+        QCOMPARE(second->text(), QStringLiteral("kept"));
     }
 
     void aboutDialogShowsTitleHeadingAndPicture()
