@@ -1,51 +1,10 @@
-#include "../lib/temp_file.hpp"
+#include "cli_runner.hpp"
 
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
-
-struct cli_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& word)
-{
-    std::string q = "'";
-    for (char c : word)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs helixor-cli with `args` (and `input` on standard input) and collects what it printed.
-cli_result run_cli(const std::vector<std::string>& args, const std::string& input = "")
-{
-    temp_file in(input);
-    temp_file out("");
-    temp_file err("");
-    std::string command = quoted(HELIXOR_CLI);
-    for (const std::string& arg : args)
-        command += " " + quoted(arg);
-    command += " <" + quoted(in.path()) + " >" + quoted(out.path()) + " 2>" + quoted(err.path());
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return {status, contents(out.path()), contents(err.path())};
-}
 
 const std::string two_entries = "2 dG = -1.0 first\n1 G 0 2 2 1\n2 C 1 0 1 2\n\n"
                                 "2 dG = -2.0 second\n1 A 0 2 0 1\n2 U 1 0 0 2\n\n";
