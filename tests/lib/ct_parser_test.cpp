@@ -1,4 +1,5 @@
 #include "ct_parser.hpp"
+#include "reader_cases.hpp"
 #include "reader_frame_suite.hpp"
 #include "temp_file.hpp"
 #include "text_error.hpp"
@@ -17,19 +18,19 @@ const std::string hairpin_bases = "1 G 0 2 5 1\n"
                                   "4 a 3 5 0 4\n"
                                   "5 C 4 0 1 5\n";
 
-struct record_text {
+struct ct_record_text {
     std::string name;
     std::string sequence; // one piece per letter
     std::vector<unsigned long> partners;
 };
 
-struct accepted_case {
+struct ct_accepted_case {
     const char* name;
     std::string text;
-    std::vector<record_text> records;
+    std::vector<ct_record_text> records;
 };
 
-const accepted_case accepted[] = {
+const ct_accepted_case accepted[] = {
     {"title names the record",
      "5 ENERGY = -1.2 hairpin\n" + hairpin_bases,
      {{"hairpin", "GcAaC", {5, 0, 0, 0, 1}}}},
@@ -74,7 +75,7 @@ TEST(CtReader, AcceptsEntries)
         ASSERT_NO_THROW(parse_ct(file.path(), list));
         ASSERT_EQ(list.size(), c.records.size());
         auto it = list.begin();
-        for (const record_text& expected : c.records) {
+        for (const ct_record_text& expected : c.records) {
             EXPECT_EQ(text_of(it->name), expected.name);
             std::string sequence;
             for (const auto& piece : it->sequence_ranges) {
@@ -91,7 +92,7 @@ TEST(CtReader, AcceptsEntries)
     }
 }
 
-struct rejected_case {
+struct ct_rejected_case {
     const char* name;
     std::string text;
     std::size_t line;
@@ -100,7 +101,7 @@ struct rejected_case {
 
 const std::string one_entry = "1 dG = 1 a\n1 A 0 0 0 1\n";
 
-const rejected_case rejected[] = {
+const ct_rejected_case rejected[] = {
     {"header without energy", "5 hairpin\n" + hairpin_bases, 1, 0},
     {"energy keyword in other case", "5 Energy = -1.2\n" + hairpin_bases, 1, 0},
     {"energy without number", "1 dG = x\n1 A 0 0 0 1\n", 1, 0},
@@ -126,16 +127,8 @@ TEST(CtReader, RejectsAtTheStartOfTheFirstIncompleteEntry)
         SCOPED_TRACE(c.name);
         temp_file file(c.text);
         sequence_list list;
-        try {
-            parse_ct(file.path(), list);
-            ADD_FAILURE() << "accepted";
-        }
-        catch (const std::runtime_error& e) {
-            const std::string prefix = "Parsing failed at line " + std::to_string(c.line) +
-                                       " and column 1 in file " + file.path() + "\n" +
-                                       std::to_string(c.records) + " Sequences were found.\n";
-            EXPECT_EQ(full_message(e).substr(0, prefix.size()), prefix);
-        }
+        const std::string prefix = failure_prefix(file.path(), c.line, 1, c.records);
+        EXPECT_EQ(failure_of(parse_ct, file.path(), list).substr(0, prefix.size()), prefix);
         EXPECT_EQ(list.size(), c.records);
     }
 }

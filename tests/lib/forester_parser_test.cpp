@@ -1,4 +1,5 @@
 #include "forester_parser.hpp"
+#include "reader_cases.hpp"
 #include "reader_frame_suite.hpp"
 #include "temp_file.hpp"
 
@@ -7,27 +8,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> texts(const parsed_sequence::piece_list& ranges)
-{
-    std::vector<std::string> out;
-    for (const auto& r : ranges)
-        out.push_back(text_of(r));
-    return out;
-}
-
-struct record_text {
-    std::string name;
-    std::vector<std::string> sequence;
-    std::vector<std::string> fold;
-    unsigned long length;
-};
-
-struct accepted_case {
-    const char* name;
-    std::string text;
-    std::vector<record_text> records;
-};
 
 const accepted_case accepted[] = {
     {"header, free text line, one block",
@@ -56,32 +36,8 @@ const accepted_case accepted[] = {
 
 TEST(ForesterReader, AcceptsAndCompletesRecords)
 {
-    for (const auto& c : accepted) {
-        SCOPED_TRACE(c.name);
-        temp_file file(c.text);
-        sequence_list list;
-        ASSERT_NO_THROW(parse_forester(file.path(), list));
-        ASSERT_EQ(list.size(), c.records.size());
-        auto it = list.begin();
-        for (const record_text& expected : c.records) {
-            EXPECT_EQ(text_of(it->name), expected.name);
-            EXPECT_EQ(texts(it->sequence_ranges), expected.sequence);
-            EXPECT_EQ(texts(it->fold_ranges), expected.fold);
-            EXPECT_EQ(it->sequence_length, expected.length);
-            EXPECT_TRUE(it->partners.empty());
-            EXPECT_TRUE(it->classification.empty());
-            ++it;
-        }
-    }
+    expect_accepted(parse_forester, accepted);
 }
-
-struct rejected_case {
-    const char* name;
-    std::string text;
-    std::size_t line;
-    std::size_t column;
-    std::size_t records;
-};
 
 const rejected_case rejected[] = {
     {"empty file", "", 1, 1, 0},
@@ -95,23 +51,7 @@ const rejected_case rejected[] = {
 
 TEST(ForesterReader, RejectsAtTheStopPosition)
 {
-    for (const auto& c : rejected) {
-        SCOPED_TRACE(c.name);
-        temp_file file(c.text);
-        sequence_list list;
-        try {
-            parse_forester(file.path(), list);
-            ADD_FAILURE() << "accepted";
-        }
-        catch (const std::runtime_error& e) {
-            const std::string prefix = "Parsing failed at line " + std::to_string(c.line) +
-                                       " and column " + std::to_string(c.column) + " in file " +
-                                       file.path() + "\n" + std::to_string(c.records) +
-                                       " Sequences were found.\n";
-            EXPECT_EQ(full_message(e).substr(0, prefix.size()), prefix);
-        }
-        EXPECT_EQ(list.size(), c.records);
-    }
+    expect_rejected(parse_forester, rejected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ForesterReader, ReaderFrame,

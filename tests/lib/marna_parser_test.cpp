@@ -1,4 +1,5 @@
 #include "marna_parser.hpp"
+#include "reader_cases.hpp"
 #include "reader_frame_suite.hpp"
 #include "temp_file.hpp"
 
@@ -7,27 +8,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> texts(const parsed_sequence::piece_list& ranges)
-{
-    std::vector<std::string> out;
-    for (const auto& r : ranges)
-        out.push_back(text_of(r));
-    return out;
-}
-
-struct record_text {
-    std::string name;
-    std::vector<std::string> sequence;
-    std::vector<std::string> fold;
-    unsigned long length;
-};
-
-struct accepted_case {
-    const char* name;
-    std::string text;
-    std::vector<record_text> records;
-};
 
 const std::string long_blank_name = "a" + std::string(100000, ' ') + "b";
 
@@ -70,26 +50,10 @@ const accepted_case accepted[] = {
 
 TEST(MarnaReader, AcceptsAndCompletesRecords)
 {
-    for (const auto& c : accepted) {
-        SCOPED_TRACE(c.name);
-        temp_file file(c.text);
-        sequence_list list;
-        ASSERT_NO_THROW(parse_marna(file.path(), list));
-        ASSERT_EQ(list.size(), c.records.size());
-        auto it = list.begin();
-        for (const record_text& expected : c.records) {
-            EXPECT_EQ(text_of(it->name), expected.name);
-            EXPECT_EQ(texts(it->sequence_ranges), expected.sequence);
-            EXPECT_EQ(texts(it->fold_ranges), expected.fold);
-            EXPECT_EQ(it->sequence_length, expected.length);
-            EXPECT_TRUE(it->partners.empty());
-            EXPECT_TRUE(it->classification.empty());
-            ++it;
-        }
-    }
+    expect_accepted(parse_marna, accepted);
 }
 
-struct rejected_case {
+struct marna_rejected_case {
     const char* name;
     std::string text;
     std::size_t line;
@@ -99,7 +63,7 @@ struct rejected_case {
     std::size_t folded;
 };
 
-const rejected_case rejected[] = {
+const marna_rejected_case rejected[] = {
     {"empty file", "", 1, 1, 0, 0},
     {"first structure line names another record", "s1 AC\ns2 GG\ns2 ()\ns1 ()\n", 3, 2, 2, 0},
     {"later structure line out of order", "s1 AC\ns2 GG\ns3 UU\ns1 ()\ns3 ()\ns2 ()\n", 5, 1, 3, 1},
@@ -120,17 +84,8 @@ TEST(MarnaReader, RejectsAtTheStopPosition)
         SCOPED_TRACE(c.name);
         temp_file file(c.text);
         sequence_list list;
-        try {
-            parse_marna(file.path(), list);
-            ADD_FAILURE() << "accepted";
-        }
-        catch (const std::runtime_error& e) {
-            const std::string prefix = "Parsing failed at line " + std::to_string(c.line) +
-                                       " and column " + std::to_string(c.column) + " in file " +
-                                       file.path() + "\n" + std::to_string(c.records) +
-                                       " Sequences were found.\n";
-            EXPECT_EQ(full_message(e).substr(0, prefix.size()), prefix);
-        }
+        const std::string prefix = failure_prefix(file.path(), c.line, c.column, c.records);
+        EXPECT_EQ(failure_of(parse_marna, file.path(), list).substr(0, prefix.size()), prefix);
         ASSERT_EQ(list.size(), c.records);
         std::size_t folded = 0;
         for (const auto& record : list)
