@@ -1,0 +1,77 @@
+// The user's locale must not change how input is read: a desktop application switches the C
+// library to it, and in a Latin-1 locale "\xe4" is a letter whose upper case is "\xc4".
+
+#include "ct_parser.hpp"
+#include "pair_iterator.hpp"
+#include "parse_distance_matrix.hpp"
+#include "reader_cases.hpp"
+#include "temp_file.hpp"
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Builds a German Latin-1 locale in a private folder and switches the C library to it for the
+// test's duration.
+class LatinOneLocale : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        folder_ = ::testing::TempDir() + "helixor-locale";
+        const std::string name = folder_ + "/de_DE.ISO-8859-1";
+        const std::string build = "mkdir -p '" + folder_ +
+                                  "' && localedef -i de_DE -f ISO-8859-1 '" + name +
+                                  "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(build.c_str()), 0) << "localedef could not build de_DE.ISO-8859-1";
+        ::setenv("LOCPATH", folder_.c_str(), 1);
+        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.ISO-8859-1"), nullptr);
+        ASSERT_TRUE(std::isalpha(0xe4));
+        ASSERT_EQ(std::toupper(0xe4), 0xc4);
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+    }
+
+    std::string folder_;
+};
+
+TEST_F(LatinOneLocale, CtBasesAreAsciiLetters)
+{
+    temp_file file("1 dG = 1\n1 \xe4 0 0 0 1\n");
+    sequence_list list;
+    const std::string prefix = failure_prefix(file.path(), 1, 1, 0);
+    EXPECT_EQ(failure_of(parse_ct, file.path(), list).substr(0, prefix.size()), prefix);
+}
+
+TEST_F(LatinOneLocale, MatrixNamesAreAsciiWords)
+{
+    temp_file file("3\n\xe4 0 1 2\nB 1 0 3\nC 2 3 0\n");
+    tMatrix<double> matrix;
+    std::vector<std::string> names;
+    try {
+        parse_distance_matrix(file.path(), matrix, names);
+        FAIL() << "accepted";
+    }
+    catch (const std::runtime_error& e) {
+        EXPECT_NE(full_message(e).find("Syntax error happend in line 2 column 1 :"),
+                  std::string::npos)
+            << full_message(e);
+    }
+}
+
+TEST_F(LatinOneLocale, UpperCasingChangesOnlyAsciiLetters)
+{
+    temp_file file("ab\xe4\xfe");
+    auto text = std::make_shared<const mapped_text>(file.path());
+    const text_position first(text, text->begin());
+    const text_position last(text, text->end());
+    EXPECT_EQ(std::string(hidden::g_tup_it(first), hidden::g_tup_it(last)), "AB\xe4\xfe");
+}
+
+} // namespace
