@@ -99,4 +99,23 @@ TEST(PairsensCli, UsageErrorsAndHelp)
     }
 }
 
+// 20,000 records need a matrix of 3.2 GB: within the machine's memory, so the size guard lets it
+// through, but beyond the address space the shell grants here, so the allocation itself fails.
+TEST(PairsensCli, AnAllocationFailureIsARejectionNotACrash)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    std::string alignment;
+    for (int i = 0; i < 20000; ++i)
+        alignment += ">s\nA\n.\n";
+    temp_file file(alignment);
+    const cli_result r = run_shell(
+        "ulimit -v 1000000; " + quoted(HELIXOR_CLI) + " pairsens " + quoted(file.path()), "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Not enough memory for this input\n");
+#endif
+}
+
 } // namespace
