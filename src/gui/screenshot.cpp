@@ -1,9 +1,10 @@
 // Renders the main window, exactly as the program builds it, into a PNG file:
 //     helixor-screenshot OUTPUT.png [INPUT_FILE]
-// INPUT_FILE, if given, is opened into the first tab's input pane first. Run it with
-// QT_QPA_PLATFORM=offscreen to need no display.
+// INPUT_FILE, if given, is opened into the first tab's input pane and converted by Run, so
+// both panes show text. Run it with QT_QPA_PLATFORM=offscreen to need no display.
 #include "main_window.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QPixmap>
 #include <QTest>
@@ -24,6 +25,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "helixor-screenshot: cannot read %s\n", qPrintable(args[2]));
         return 1;
     }
+    if (args.size() == 3)
+        window.findChild<QAction*>(QStringLiteral("actionRun"))->trigger();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "helixor-screenshot: the window was never shown\n");
