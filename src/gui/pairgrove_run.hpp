@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bionj_clean.hpp"
+#include "matrix_memory.hpp"
 #include "parse_distance_matrix.hpp"
 #include "progress_update.hpp"
 #include "tMatrix.hpp"
@@ -28,14 +29,18 @@ class pairgrove_failure : public text_error {
 // The pairGrove tool without its window: reads the distance matrix at `path`, refuses fewer
 // than three taxa, and returns BIONJ's Newick line (ending in ");\n"). Throws
 // pairgrove_failure with the exact text to show: "Failure while parsing matrix:\n" and the
-// reader's message, or "BIONJ needs at least 3 nodes!", or the refusal of a matrix too large
-// for the machine's memory.
+// reader's message, or "BIONJ needs at least 3 nodes!". A matrix too large for the machine's
+// memory is no rejection of the text: its phylokit::oversized_matrix goes to the caller as it is,
+// like an allocation failure.
 inline std::string run_pairgrove(const std::string& path)
 {
     tMatrix<double> matrix;
     std::vector<std::string> names;
     try {
         parse_distance_matrix(path, matrix, names);
+    }
+    catch (const phylokit::oversized_matrix&) {
+        throw;
     }
     catch (const std::runtime_error& e) {
         throw pairgrove_failure("Error", "Failure while parsing matrix:\n" + full_message(e));
@@ -47,6 +52,9 @@ inline std::string run_pairgrove(const std::string& path)
     ProgressSink progress;
     try {
         phylokit::bionj(matrix, names, tree, progress);
+    }
+    catch (const phylokit::oversized_matrix&) {
+        throw;
     }
     catch (const std::runtime_error& e) {
         throw pairgrove_failure("Error", full_message(e));

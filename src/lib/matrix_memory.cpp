@@ -47,7 +47,7 @@ void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char*
     const long double allowed = static_cast<long double>(memory) / 2;
     if (needed <= allowed)
         return;
-    throw text_error("The input holds " + std::to_string(n) + " " + items + "; their " +
+    throw oversized_matrix("The input holds " + std::to_string(n) + " " + items + "; their " +
                      std::to_string(n) + " by " + std::to_string(n) + " matrix would need " +
                      megabytes(needed) + " of memory, more than half of this machine's " +
                      megabytes(static_cast<long double>(memory)) + ".");

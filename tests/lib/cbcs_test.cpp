@@ -296,7 +296,7 @@ TEST(ComputeDistance, RefusesMatricesBeyondHalfTheMemory)
         phylokit::refuse_oversized_matrix(500000, 8, "records", 24ull << 30);
         FAIL() << "accepted";
     }
-    catch (const text_error& e) {
+    catch (const phylokit::oversized_matrix& e) {
         EXPECT_EQ(e.message(), "The input holds 500000 records; their 500000 by 500000 matrix "
                                "would need 1907349 MB of memory, more than half of this "
                                "machine's 24576 MB.");
