@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -21,7 +22,8 @@ class LatinOneLocale : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        folder_ = ::testing::TempDir() + "helixor-locale";
+        // ctest runs the cases as separate processes at once: each builds its own copy.
+        folder_ = ::testing::TempDir() + "helixor-locale-" + std::to_string(::getpid());
         const std::string name = folder_ + "/de_DE.ISO-8859-1";
         const std::string build = "mkdir -p '" + folder_ +
                                   "' && localedef -i de_DE -f ISO-8859-1 '" + name +
@@ -29,13 +31,16 @@ class LatinOneLocale : public ::testing::Test {
         ASSERT_EQ(std::system(build.c_str()), 0) << "localedef could not build de_DE.ISO-8859-1";
         ::setenv("LOCPATH", folder_.c_str(), 1);
         ASSERT_NE(std::setlocale(LC_ALL, "de_DE.ISO-8859-1"), nullptr);
-        ASSERT_TRUE(std::isalpha(0xe4));
-        ASSERT_EQ(std::toupper(0xe4), 0xc4);
+        // Through a volatile, so that the compiler cannot fold the calls for the "C" locale.
+        volatile int a_umlaut = 0xe4;
+        ASSERT_TRUE(std::isalpha(a_umlaut));
+        ASSERT_EQ(std::toupper(a_umlaut), 0xc4);
     }
     void TearDown() override
     {
         std::setlocale(LC_ALL, "C");
         ::unsetenv("LOCPATH");
+        std::system(("rm -rf '" + folder_ + "'").c_str());
     }
 
     std::string folder_;
