@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -17,13 +19,18 @@
 // A file rewritten with each input; kept in memory-backed storage where there is one.
 class fuzz_file {
   public:
-    fuzz_file()
+    // `tag` tells apart several files of one process.
+    explicit fuzz_file(const std::string& tag = "")
     {
         const char* dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        path_ = std::string(dir) + "/helixor-fuzz-" + std::to_string(::getpid());
+        path_ = std::string(dir) + "/helixor-fuzz-" + std::to_string(::getpid()) + tag;
     }
     ~fuzz_file() { std::remove(path_.c_str()); }
 
+    const std::string& write(const std::string& text)
+    {
+        return write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
     const std::string& write(const uint8_t* data, size_t size)
     {
         FILE* f = std::fopen(path_.c_str(), "wb");
@@ -110,24 +117,54 @@ inline void check_failure_message(const std::string& message, const std::string&
     FUZZ_CHECK(excerpt == text.substr(from, stop - from));
 }
 
-// Runs a reader on the input with one record already in the list, and checks either outcome.
-template <class Reader>
-void fuzz_reader(Reader read, const uint8_t* data, size_t size, fuzz_file& file)
+// Whether every character of a range belongs to `set`.
+inline bool range_in_set(const parsed_sequence::range_type& r, const char* set)
+{
+    for (const char* p = r.first.address(); p != r.second.address(); ++p)
+        if (*p == '\0' || !std::strchr(set, *p))
+            return false;
+    return true;
+}
+
+inline size_t range_size(const parsed_sequence::range_type& r)
+{
+    return static_cast<size_t>(r.second.address() - r.first.address());
+}
+
+constexpr const char* nucleotide_chars = "AaBbCcDdGgHhKkMmNnOoUuSsTtVvWwYy-";
+constexpr const char* structure_chars = ".()-";
+
+// Runs a reader on the input with one record already in the list, and checks either outcome:
+// every new record's ranges, the reader's own record rules (`check_new(first, last, success)`
+// over the records this call appended), the failure message, and the record that was there
+// before.
+template <class Reader, class CheckNew>
+void fuzz_reader(Reader read, const uint8_t* data, size_t size, fuzz_file& file, CheckNew check_new)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string& path = file.write(data, size);
     sequence_list list(1);
     const parsed_sequence* earlier = &list.front();
+    bool success = true;
     try {
         read(path, list);
-        for (auto it = std::next(list.begin()); it != list.end(); ++it)
-            check_record(*it, text);
     }
     catch (const std::runtime_error& e) {
-        for (auto it = std::next(list.begin()); it != list.end(); ++it)
-            check_record(*it, text);
+        success = false;
         check_failure_message(full_message(e), text, path, list.size());
     }
+    for (auto it = std::next(list.begin()); it != list.end(); ++it)
+        check_record(*it, text);
+    check_new(std::next(list.begin()), list.end(), success);
     FUZZ_CHECK(&list.front() == earlier && list.front().sequence_ranges.empty() &&
-               list.front().name.first == text_position());
+               list.front().fold_ranges.empty() && list.front().partners.empty() &&
+               list.front().sequence_length == 0 && list.front().name.first == text_position() &&
+               list.front().name.second == text_position());
+}
+
+template <class Reader>
+void fuzz_reader(Reader read, const uint8_t* data, size_t size, fuzz_file& file)
+{
+    fuzz_reader(read, data, size, file,
+                [](sequence_list::const_iterator, sequence_list::const_iterator, bool) {});
 }

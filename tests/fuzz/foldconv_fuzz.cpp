@@ -1,0 +1,353 @@
+// The foldConv pipeline: run_foldconv with both answers to the partial-read question against
+// the readers run here; the converted text against a layout built here (CT partners found by
+// get_next_ct's scan); and, where the notation allows it, the text read back by the other
+// reader and converted again: CT -> bracket-dot-bracket -> CT keeps every nested structure, and
+// bracket-dot-bracket -> CT -> bracket-dot-bracket -> CT gives the same CT text twice.
+
+#include "bdb_parser.hpp"
+#include "ct_parser.hpp"
+#include "ct_writer.hpp"
+#include "foldconv_run.hpp"
+#include "fuzz_input.hpp"
+#include "pair_iterator.hpp"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct reading {
+    sequence_list records;
+    bool accepted = true;
+    std::string reason;
+};
+
+template <class Reader>
+reading read(Reader reader, const std::string& path, const std::string& text)
+{
+    reading r;
+    try {
+        reader(path, r.records);
+    }
+    catch (const std::runtime_error& e) {
+        r.accepted = false;
+        r.reason = full_message(e);
+        check_failure_message(r.reason, text, path, r.records.size());
+    }
+    for (const auto& record : r.records)
+        check_record(record, text);
+    return r;
+}
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string pieces_text(const parsed_sequence::piece_list& pieces, bool upper_case = false)
+{
+    std::string text;
+    for (const auto& piece : pieces)
+        text += text_of(piece);
+    if (upper_case)
+        for (char& c : text)
+            c = upper(c);
+    return text;
+}
+
+std::string padded(unsigned long value, size_t width)
+{
+    const std::string digits = std::to_string(value);
+    return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
+}
+
+// The bracket-dot-bracket text of CT records: records with equal name and sequence text in a
+// row share a name line and a sequence line.
+std::string mixed_fasta_layout(const sequence_list& records)
+{
+    std::string text;
+    for (auto first = records.begin(); first != records.end();) {
+        text +=
+            "> " + text_of(first->name) + "\n" + pieces_text(first->sequence_ranges, true) + "\n";
+        auto record = first;
+        do {
+            for (unsigned long i = 1; i <= record->partners.size(); ++i) {
+                const unsigned long p = record->partners[i - 1];
+                text += p == 0 ? '.' : i < p ? '(' : ')';
+            }
+            text += '\n';
+            ++record;
+        } while (record != records.end() && text_of(record->name) == text_of(first->name) &&
+                 pieces_text(record->sequence_ranges) == pieces_text(first->sequence_ranges));
+        text += '\n';
+        first = record;
+    }
+    return text;
+}
+
+// Partner columns of a bracket-dot-bracket record, one per structure column: by get_next_ct's
+// scan from each bracket while that stays cheap, else by matching with a stack.
+std::vector<unsigned long> structure_partners(const sequence_list& list,
+                                              sequence_list::const_iterator record)
+{
+    const ct_writer_view<sequence_list> view(list);
+    const std::string structure = pieces_text(record->fold_ranges);
+    std::vector<unsigned long> partners(structure.size(), 0);
+    if (structure.size() <= 512) {
+        const auto begin = view.brace_begin(record);
+        const auto end = view.brace_end(record);
+        auto at = begin;
+        for (unsigned long k = 0; at != end; ++at, ++k)
+            partners[k] = detail::get_next_ct(begin, at, end, k + 1);
+        return partners;
+    }
+    std::vector<unsigned long> open;
+    for (unsigned long k = 0; k < structure.size(); ++k) {
+        if (structure[k] == '(')
+            open.push_back(k);
+        else if (structure[k] == ')' && !open.empty()) {
+            partners[k] = open.back() + 1;
+            partners[open.back()] = k + 1;
+            open.pop_back();
+        }
+    }
+    return partners;
+}
+
+// The CT text of bracket-dot-bracket records.
+std::string ct_layout(const sequence_list& records)
+{
+    std::string text;
+    for (auto record = records.begin(); record != records.end(); ++record) {
+        const unsigned long length = record->sequence_length;
+        const size_t width = std::to_string(length).size();
+        const std::string name = text_of(record->name);
+        text += "  " + std::to_string(length) +
+                (name.compare(0, 6, "ENERGY") == 0 ? "  " : "  ENERGY = 0 ") + name + "\n";
+        const std::string bases = pieces_text(record->sequence_ranges, true);
+        const std::vector<unsigned long> partners = structure_partners(records, record);
+        for (unsigned long k = 0; k < bases.size() && k < partners.size(); ++k)
+            text += "  " + padded(k + 1, width) + " " + bases[k] + "     " + padded(k, width) +
+                    "  " + padded((k + 2) % (length + 1), width) + "  " +
+                    padded(partners[k], width) + "  " + padded(k + 1, width) + "\n";
+    }
+    return text;
+}
+
+std::string mixed_fasta(const sequence_list& records)
+{
+    std::ostringstream out;
+    to_mixed_fasta(records, out);
+    return out.str();
+}
+
+std::string ct_text(const sequence_list& records)
+{
+    std::ostringstream out;
+    to_ct(ct_writer_view<sequence_list>(records), out);
+    return out.str();
+}
+
+// An energy field and nothing else: a CT header reads it back as the whole name.
+bool energy_only(const std::string& name)
+{
+    if (name.compare(0, 6, "ENERGY") != 0)
+        return false;
+    size_t p = 6;
+    const auto blanks = [&] {
+        while (p < name.size() && (name[p] == ' ' || name[p] == '\t'))
+            ++p;
+    };
+    const auto digits = [&] {
+        const size_t from = p;
+        while (p < name.size() && name[p] >= '0' && name[p] <= '9')
+            ++p;
+        return p > from;
+    };
+    blanks();
+    if (p == name.size() || name[p++] != '=')
+        return false;
+    blanks();
+    if (p < name.size() && (name[p] == '+' || name[p] == '-'))
+        ++p;
+    if (!digits())
+        return false;
+    if (p < name.size() && name[p] == '.') {
+        ++p;
+        if (!digits())
+            return false;
+    }
+    return p == name.size();
+}
+
+// Whether the CT writer's header for this name reads back as this name.
+bool ct_title_survives(const std::string& name)
+{
+    if (name.compare(0, 6, "ENERGY") == 0)
+        return energy_only(name);
+    return name.empty() || name[0] != '[';
+}
+
+// Partners that describe nested pairs: each pair points both ways, within the bases, and no
+// two pairs cross.
+bool nested(const std::vector<unsigned long>& partners)
+{
+    const unsigned long n = partners.size();
+    std::vector<unsigned long> open;
+    for (unsigned long i = 1; i <= n; ++i) {
+        const unsigned long p = partners[i - 1];
+        if (p == 0)
+            continue;
+        if (p > n || p == i || partners[p - 1] != i)
+            return false;
+        if (i < p)
+            open.push_back(p);
+        else {
+            if (open.empty() || open.back() != i)
+                return false;
+            open.pop_back();
+        }
+    }
+    return open.empty();
+}
+
+fuzz_file& ct_file()
+{
+    static fuzz_file file("-ct");
+    return file;
+}
+
+fuzz_file& bdb_file()
+{
+    static fuzz_file file("-bdb");
+    return file;
+}
+
+// CT records converted to bracket-dot-bracket text and back to CT, where every base is a
+// nucleotide letter of the bracket-dot-bracket reader.
+void check_ct_round_trip(const sequence_list& ct_records, const std::string& converted)
+{
+    if (ct_records.empty())
+        return;
+    for (const auto& record : ct_records) {
+        if (record.sequence_length == 0)
+            return;
+        for (char c : pieces_text(record.sequence_ranges, true))
+            if (!std::strchr(nucleotide_chars, c) || c == '-')
+                return;
+    }
+    const std::string& bdb_path = bdb_file().write(converted);
+    const reading back = read(parse_bdb, bdb_path, converted);
+    FUZZ_CHECK(back.accepted && back.records.size() == ct_records.size());
+    auto b = back.records.begin();
+    bool titles_survive = true;
+    for (auto a = ct_records.begin(); a != ct_records.end(); ++a, ++b) {
+        FUZZ_CHECK(text_of(b->name) == text_of(a->name));
+        FUZZ_CHECK(pieces_text(b->sequence_ranges) == pieces_text(a->sequence_ranges, true));
+        FUZZ_CHECK(b->sequence_length == a->sequence_length);
+        titles_survive = titles_survive && ct_title_survives(text_of(a->name));
+    }
+    if (!titles_survive)
+        return;
+
+    const std::string ct = ct_text(back.records);
+    FUZZ_CHECK(ct == ct_layout(back.records));
+    const reading again = read(parse_ct, ct_file().write(ct), ct);
+    FUZZ_CHECK(again.accepted && again.records.size() == ct_records.size());
+    b = again.records.begin();
+    for (auto a = ct_records.begin(); a != ct_records.end(); ++a, ++b) {
+        FUZZ_CHECK(text_of(b->name) == text_of(a->name));
+        FUZZ_CHECK(pieces_text(b->sequence_ranges) == pieces_text(a->sequence_ranges, true));
+        FUZZ_CHECK(nested(b->partners));
+        if (nested(a->partners))
+            FUZZ_CHECK(b->partners == a->partners);
+    }
+}
+
+// Bracket-dot-bracket records converted to CT and read back, where each record's structure
+// covers its sequence of letters; then to bracket-dot-bracket and to CT again, which must give
+// the same CT text when no pair reaches beyond the sequence.
+void check_bdb_round_trip(const sequence_list& bdb_records, const std::string& converted)
+{
+    bool within = true;
+    for (auto record = bdb_records.begin(); record != bdb_records.end(); ++record) {
+        const std::string bases = pieces_text(record->sequence_ranges);
+        if (bases.find('-') != std::string::npos ||
+            pieces_text(record->fold_ranges).size() < bases.size() ||
+            !ct_title_survives(text_of(record->name)))
+            return;
+        for (unsigned long p : structure_partners(bdb_records, record))
+            within = within && p <= bases.size();
+    }
+    const reading back = read(parse_ct, ct_file().write(converted), converted);
+    FUZZ_CHECK(back.accepted && back.records.size() == bdb_records.size());
+    auto b = back.records.begin();
+    for (auto a = bdb_records.begin(); a != bdb_records.end(); ++a, ++b) {
+        FUZZ_CHECK(text_of(b->name) == text_of(a->name));
+        FUZZ_CHECK(pieces_text(b->sequence_ranges) == pieces_text(a->sequence_ranges, true));
+        std::vector<unsigned long> partners = structure_partners(bdb_records, a);
+        partners.resize(b->partners.size());
+        FUZZ_CHECK(b->partners == partners);
+    }
+    if (!within)
+        return;
+    const std::string bdb = mixed_fasta(back.records);
+    const reading bdb_again = read(parse_bdb, bdb_file().write(bdb), bdb);
+    FUZZ_CHECK(bdb_again.accepted && bdb_again.records.size() == bdb_records.size());
+    FUZZ_CHECK(ct_text(bdb_again.records) == converted);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static fuzz_file file;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string& path = file.write(data, size);
+
+    const reading ct = read(parse_ct, path, text);
+    reading bdb;
+    bdb.accepted = false;
+    if (!ct.accepted && ct.records.empty())
+        bdb = read(parse_bdb, path, text);
+
+    std::vector<std::string> questions;
+    const foldconv_result yes = run_foldconv(path, [&](const std::string& question) {
+        questions.push_back(question);
+        return true;
+    });
+    const foldconv_result no = run_foldconv(path, [&](const std::string& question) {
+        questions.push_back(question);
+        return false;
+    });
+
+    if (ct.accepted || !ct.records.empty()) {
+        const std::string expected = mixed_fasta_layout(ct.records);
+        FUZZ_CHECK(yes.status == foldconv_status::converted && yes.text == expected);
+        if (ct.accepted) {
+            FUZZ_CHECK(questions.empty());
+            FUZZ_CHECK(no.status == foldconv_status::converted && no.text == expected);
+        }
+        else {
+            const std::string question = partial_read_question_text(ct.reason, ct.records.size());
+            FUZZ_CHECK(questions == std::vector<std::string>(2, question));
+            FUZZ_CHECK(no.status == foldconv_status::declined && no.text.empty());
+        }
+        check_ct_round_trip(ct.records, yes.text);
+    }
+    else if (bdb.accepted) {
+        FUZZ_CHECK(questions.empty());
+        const std::string expected = ct_layout(bdb.records);
+        FUZZ_CHECK(yes.status == foldconv_status::converted && yes.text == expected);
+        FUZZ_CHECK(no.status == foldconv_status::converted && no.text == expected);
+        check_bdb_round_trip(bdb.records, yes.text);
+    }
+    else {
+        FUZZ_CHECK(questions.empty());
+        const std::string expected = parse_failure_text(ct.reason, bdb.reason);
+        FUZZ_CHECK(yes.status == foldconv_status::failed && yes.text == expected);
+        FUZZ_CHECK(no.status == foldconv_status::failed && no.text == expected);
+    }
+    return 0;
+}

@@ -1,0 +1,243 @@
+// The distance-matrix reader against a small hand-written matcher of the same format, which
+// also tells where matching stops: on success the matrix and names must be what the text says;
+// on failure the message must be the one for the matcher's verdict, and for a syntax error its
+// line, column, excerpt and dash line must agree with a recount from the stop.
+
+#include "fuzz_input.hpp"
+#include "parse_distance_matrix.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct reference_result {
+    bool full = false;
+    size_t stop = 0;
+    long long count = 0;
+    std::vector<std::string> names;
+    std::vector<std::vector<long long>> rows;
+};
+
+class reference_matcher {
+  public:
+    explicit reference_matcher(const std::string& text) : t_(text) {}
+
+    reference_result run()
+    {
+        reference_result r;
+        size_t p = 0;
+        if (!header(p, r.count)) {
+            r.stop = p;
+            return r;
+        }
+        std::string name;
+        std::vector<long long> values;
+        if (!row(p, name, values)) {
+            r.stop = p;
+            return r;
+        }
+        r.names.push_back(name);
+        r.rows.push_back(values);
+        for (;;) {
+            size_t q = p;
+            if (!row(q, name, values))
+                break;
+            p = q;
+            r.names.push_back(name);
+            r.rows.push_back(values);
+        }
+        r.stop = p;
+        r.full = p == t_.size();
+        return r;
+    }
+
+  private:
+    bool at(size_t p, char c) const { return p < t_.size() && t_[p] == c; }
+    bool blank(size_t p) const { return at(p, ' ') || at(p, '\t'); }
+    bool digit(size_t p) const { return p < t_.size() && t_[p] >= '0' && t_[p] <= '9'; }
+    bool letter(size_t p) const
+    {
+        return p < t_.size() && ((t_[p] >= 'a' && t_[p] <= 'z') || (t_[p] >= 'A' && t_[p] <= 'Z'));
+    }
+    void blanks(size_t& p) const
+    {
+        while (blank(p))
+            ++p;
+    }
+    bool line_break(size_t& p) const
+    {
+        if (at(p, '\r') && at(p + 1, '\n'))
+            p += 2;
+        else if (at(p, '\n') || at(p, '\r'))
+            ++p;
+        else
+            return false;
+        return true;
+    }
+    // A signed 32-bit integer; gives back everything on failure.
+    bool integer(size_t& p, long long& value) const
+    {
+        size_t q = p;
+        bool negative = false;
+        if (at(q, '+') || at(q, '-'))
+            negative = t_[q++] == '-';
+        if (!digit(q))
+            return false;
+        long long v = 0;
+        for (; digit(q); ++q) {
+            v = v * 10 + (t_[q] - '0');
+            if (v > (negative ? 2147483648LL : 2147483647LL))
+                return false;
+        }
+        value = negative ? -v : v;
+        p = q;
+        return true;
+    }
+    // A word; on failure `p` is where it broke off (after its leading digits).
+    bool word(size_t& p) const
+    {
+        while (digit(p))
+            ++p;
+        if (!letter(p) && !at(p, '_'))
+            return false;
+        ++p;
+        while (letter(p) || digit(p) || at(p, '_') || at(p, '|') || at(p, '.') || at(p, '/'))
+            ++p;
+        return true;
+    }
+    bool header(size_t& p, long long& count) const
+    {
+        blanks(p);
+        if (!integer(p, count))
+            return false;
+        blanks(p);
+        return line_break(p);
+    }
+    bool row(size_t& p, std::string& name, std::vector<long long>& values) const
+    {
+        values.clear();
+        blanks(p);
+        const size_t name_start = p;
+        if (!word(p))
+            return false;
+        for (;;) {
+            size_t q = p;
+            if (!blank(q))
+                break;
+            blanks(q);
+            if (!word(q))
+                break;
+            p = q;
+        }
+        name = t_.substr(name_start, p - name_start);
+        if (!blank(p))
+            return false;
+        blanks(p);
+        long long v = 0;
+        if (!integer(p, v))
+            return false;
+        values.push_back(v);
+        for (;;) {
+            size_t q = p;
+            if (!blank(q))
+                break;
+            blanks(q);
+            if (!integer(q, v))
+                break;
+            p = q;
+            values.push_back(v);
+        }
+        blanks(p);
+        if (!line_break(p))
+            return false;
+        blanks(p);
+        return true;
+    }
+
+    const std::string& t_;
+};
+
+// Line and column of the byte at `stop`: LF, CR and CR LF end a line; tabs stop every 4.
+std::string expected_syntax_error(const std::string& path, const std::string& text, size_t stop)
+{
+    unsigned long line = 1, column = 1;
+    for (size_t p = 0; p < stop;) {
+        if (text[p] == '\r' && p + 1 < stop && text[p + 1] == '\n') {
+            p += 2;
+            ++line;
+            column = 1;
+            continue;
+        }
+        if (text[p] == '\n' || text[p] == '\r') {
+            ++line;
+            column = 1;
+        }
+        else if (text[p] == '\t')
+            column = (column - 1) / 4 * 4 + 5;
+        else
+            ++column;
+        ++p;
+    }
+    const size_t from = stop > 20 ? stop - 20 : 0;
+    const std::string excerpt = text.substr(from, stop - from);
+    return "Could not read the matrix file '" + path + "'. Syntax error happend in line " +
+           std::to_string(line) + " column " + std::to_string(column) + " :\n" + excerpt + "\n" +
+           std::string(excerpt.size(), '-') + "^\n";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static fuzz_file file;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string& path = file.write(data, size);
+
+    const reference_result expected = reference_matcher(text).run();
+
+    // Results from an earlier use, which a failure must leave alone.
+    tMatrix<double> matrix(1, 1);
+    matrix.cells[0] = 42;
+    std::vector<std::string> names{"earlier"};
+    std::string message;
+    bool success = true;
+    try {
+        parse_distance_matrix(path, matrix, names);
+    }
+    catch (const std::runtime_error& e) {
+        success = false;
+        message = full_message(e);
+    }
+
+    if (!expected.full) {
+        FUZZ_CHECK(!success);
+        FUZZ_CHECK(message == expected_syntax_error(path, text, expected.stop));
+    }
+    else if (expected.count < 0 || static_cast<size_t>(expected.count) != expected.rows.size()) {
+        FUZZ_CHECK(!success && message == "Invalid number of rows");
+    }
+    else {
+        const size_t n = expected.rows.size();
+        bool columns_fit = true;
+        for (const auto& row : expected.rows)
+            columns_fit = columns_fit && row.size() == n;
+        if (!columns_fit) {
+            FUZZ_CHECK(!success && message == "invalid number of columns");
+        }
+        else {
+            FUZZ_CHECK(success);
+            FUZZ_CHECK(matrix.rows == n && matrix.columns == n && matrix.cells.size() == n * n);
+            FUZZ_CHECK(names == expected.names);
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = 0; j < n; ++j)
+                    FUZZ_CHECK(matrix(i, j) == static_cast<double>(expected.rows[i][j]));
+        }
+    }
+    if (!success) {
+        FUZZ_CHECK(matrix.rows == 1 && matrix.columns == 1 && matrix.cells.size() == 1 &&
+                   matrix.cells[0] == 42);
+        FUZZ_CHECK(names.size() == 1 && names[0] == "earlier");
+    }
+    return 0;
+}

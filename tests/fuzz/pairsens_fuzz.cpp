@@ -1,0 +1,183 @@
+// The pairSens pipeline: the three readers in their order, CBC counting on one and on two
+// threads against a pair-by-pair count with get_next_brace_pair, and the printed matrix against
+// a layout built here, read back by the matrix reader when the names allow it.
+
+#include "cbcs.hpp"
+#include "fuzz_input.hpp"
+#include "pair_iterator.hpp"
+#include "pairsens_run.hpp"
+#include "parse_distance_matrix.hpp"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using view_type = pairwise_view<sequence_list>;
+
+struct reference_pair {
+    unsigned long close;
+    char open_base;
+    char close_base;
+};
+
+// The pairs of one record by opening column, found by the forward scan; pairs with a column
+// beyond the sequence text are left out.
+std::map<unsigned long, reference_pair> reference_pairs(const view_type& view,
+                                                        sequence_list::const_iterator record)
+{
+    using walk = pair_iterator<view_type::const_brace_iterator, view_type::const_sequence_iterator>;
+    const auto bases_end = view.sequence_end(record);
+    walk it(view.brace_begin(record), view.sequence_begin(record));
+    walk partner = it;
+    walk end(view.brace_end(record), bases_end);
+    std::pair<unsigned long, unsigned long> columns{0, 0};
+    std::map<unsigned long, reference_pair> pairs;
+    while (phylokit::detail::get_next_brace_pair(it, partner, end, columns)) {
+        FUZZ_CHECK(*it.first == '(' && *partner.first == ')' && columns.first < columns.second);
+        FUZZ_CHECK(pairs.count(columns.first) == 0);
+        if (it.second != bases_end && partner.second != bases_end)
+            pairs[columns.first] = {columns.second, *it.second, *partner.second};
+    }
+    return pairs;
+}
+
+// Names the matrix reader reads back unchanged: one word of its name characters.
+bool plain_name(const std::string& name)
+{
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t p = 0;
+    while (p < name.size() && digit(name[p]))
+        ++p;
+    if (p == name.size() || !(letter(name[p]) || name[p] == '_'))
+        return false;
+    for (++p; p < name.size(); ++p)
+        if (!(letter(name[p]) || digit(name[p]) ||
+              (name[p] != '\0' && std::strchr("_|./", name[p]))))
+            return false;
+    return true;
+}
+
+std::string padded(const std::string& text, size_t width)
+{
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static fuzz_file file;
+    static fuzz_file printed_file("-printed");
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string& path = file.write(data, size);
+
+    // The readers one by one, as the run is to try them.
+    std::string failure = "Error while parsing!\n";
+    sequence_list expected;
+    bool accepted = false;
+    for (const alignment_reader& reader : pairsens_readers()) {
+        sequence_list list;
+        try {
+            reader.read(path, list);
+            expected = std::move(list);
+            accepted = true;
+            break;
+        }
+        catch (const std::runtime_error& e) {
+            check_failure_message(full_message(e), text, path, list.size());
+            failure += reader.label + full_message(e) + "\n";
+        }
+    }
+
+    sequence_list records;
+    try {
+        records = read_alignment(path, pairsens_readers());
+    }
+    catch (const std::runtime_error& e) {
+        FUZZ_CHECK(!accepted && full_message(e) == failure);
+        try {
+            run_pairsens(path);
+            FUZZ_CHECK(!"run_pairsens accepted what read_alignment rejected");
+        }
+        catch (const std::runtime_error& again) {
+            FUZZ_CHECK(full_message(again) == failure);
+        }
+        return 0;
+    }
+    FUZZ_CHECK(accepted && records.size() == expected.size());
+    for (auto a = records.begin(), b = expected.begin(); a != records.end(); ++a, ++b) {
+        check_record(*a, text);
+        FUZZ_CHECK(text_of(a->name) == text_of(b->name));
+        FUZZ_CHECK(a->sequence_ranges.size() == b->sequence_ranges.size());
+        FUZZ_CHECK(a->fold_ranges.size() == b->fold_ranges.size());
+    }
+
+    // Counting, on one thread and on two, against the reference.
+    const view_type view(records);
+    const unsigned long n = view.get_num_sequences();
+    FUZZ_CHECK(n == records.size());
+    tMatrix<double> one, two;
+    phylokit::detail::compute_distance_on(view, one, PairSensor(), 1);
+    phylokit::detail::compute_distance_on(view, two, PairSensor(), 2);
+    FUZZ_CHECK(one.rows == n && one.columns == n && one.cells.size() == n * n);
+    FUZZ_CHECK(two.rows == n && two.columns == n && one.cells == two.cells);
+
+    std::vector<std::map<unsigned long, reference_pair>> pairs;
+    for (auto record = records.cbegin(); record != records.cend(); ++record)
+        pairs.push_back(reference_pairs(view, record));
+    const PairSensor classify;
+    double largest = 0;
+    for (unsigned long i = 0; i < n; ++i) {
+        FUZZ_CHECK(one(i, i) == 0);
+        for (unsigned long j = i + 1; j < n; ++j) {
+            unsigned long count = 0;
+            for (const auto& [open, p] : pairs[i]) {
+                const auto q = pairs[j].find(open);
+                if (q != pairs[j].end() && q->second.close == p.close)
+                    count += classify(p.open_base, p.close_base, q->second.open_base,
+                                      q->second.close_base) == 1;
+            }
+            FUZZ_CHECK(one(i, j) == static_cast<double>(count));
+            FUZZ_CHECK(one(j, i) == one(i, j));
+            largest = std::max(largest, one(i, j));
+        }
+    }
+
+    // The printed text, built here from the layout: the count, then per record its name with
+    // blanks as underscores right-justified to the longest, and its counts right-justified to
+    // the digits of the largest.
+    std::vector<std::string> names;
+    size_t name_width = 0;
+    for (const auto& record : records) {
+        std::string name = text_of(record.name);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        name_width = std::max(name_width, name.size());
+        names.push_back(name);
+    }
+    const size_t value_width = std::to_string(static_cast<unsigned long>(largest)).size();
+    std::string layout = std::to_string(n) + "\n";
+    for (unsigned long i = 0; i < n; ++i) {
+        layout += padded(names[i], name_width);
+        for (unsigned long j = 0; j < n; ++j)
+            layout +=
+                " " + padded(std::to_string(static_cast<unsigned long>(one(i, j))), value_width);
+        layout += "\n";
+    }
+    const std::string printed = run_pairsens(path);
+    FUZZ_CHECK(printed == layout);
+
+    // Read back by the matrix reader.
+    if (n > 0 && n <= 300 && std::all_of(names.begin(), names.end(), plain_name)) {
+        tMatrix<double> read;
+        std::vector<std::string> read_names;
+        parse_distance_matrix(printed_file.write(printed), read, read_names);
+        FUZZ_CHECK(read_names == names);
+        FUZZ_CHECK(read.rows == n && read.columns == n && read.cells == one.cells);
+    }
+    return 0;
+}
