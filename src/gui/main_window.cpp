@@ -344,43 +344,34 @@ bool MainWindow::runTransform()
 
 bool MainWindow::runDetect()
 {
-    const QString input = ui->pairSensInput->toPlainText();
-    if (input.isEmpty())
+    // The tool throws the collected rejections of all three readers, or the refusal of a
+    // matrix too large for this machine, as one text.
+    if (!runTextTool(ui->pairSensInput, ui->pairSensOutput, tools.pairSens))
         return false;
-    try {
-        QTemporaryFile file;
-        if (!writeRunFile(file, input)) {
-            showBox(QMessageBox::Critical, tr("Failure"),
-                    tr("Could not write contents to temporary file"));
-            return false;
-        }
-        // Throws the collected rejections of all three readers, or the refusal of a matrix
-        // too large for this machine, as one text.
-        const std::string matrix = tools.pairSens(nativePath(file));
-        ui->pairSensOutput->setPlainText(fromBytes(matrix));
-        newPairSensOutput = true;
-        return true;
-    }
-    catch (const std::exception& e) {
-        showRunFailure(e);
-    }
-    return false;
+    newPairSensOutput = true;
+    return true;
 }
 
 bool MainWindow::runTree()
 {
-    const QString input = ui->pairGroveInput->toPlainText();
-    if (input.isEmpty())
+    return runTextTool(ui->pairGroveInput, ui->pairGroveOutput, tools.pairGrove);
+}
+
+bool MainWindow::runTextTool(const QTextEdit* input, QTextEdit* output,
+                             const std::function<std::string(const std::string&)>& tool)
+{
+    const QString text = input->toPlainText();
+    if (text.isEmpty())
         return false;
     try {
         QTemporaryFile file;
-        if (!writeRunFile(file, input)) {
+        if (!writeRunFile(file, text)) {
             showBox(QMessageBox::Critical, tr("Failure"),
                     tr("Could not write contents to temporary file"));
             return false;
         }
-        const std::string tree = tools.pairGrove(nativePath(file));
-        ui->pairGroveOutput->setPlainText(fromBytes(tree));
+        const std::string result = tool(nativePath(file));
+        output->setPlainText(fromBytes(result));
         return true;
     }
     catch (const pairgrove_failure& e) {

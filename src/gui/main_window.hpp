@@ -65,6 +65,11 @@ class MainWindow : public QMainWindow {
     bool runTransform();
     bool runDetect();
     bool runTree();
+    // The common path of pairSens and pairGrove: writes `input`'s text into a fresh temporary
+    // file, which goes when the run ends, hands its path to `tool` and puts the text it returns
+    // into `output`. A rejection or any other error shows its box and leaves both panes alone.
+    bool runTextTool(const QTextEdit* input, QTextEdit* output,
+                     const std::function<std::string(const std::string&)>& tool);
     // Starts the selected tree viewer on `fileName`, or says that none is selected.
     void startTreeViewer(QString fileName);
 
