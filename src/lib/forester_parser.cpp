@@ -1,5 +1,6 @@
 #include "forester_parser.hpp"
 
+#include "alignment_state.hpp"
 #include "reading_frame.hpp"
 #include "spirit_helper.hpp"
 
@@ -14,22 +15,13 @@ namespace sp = boost::spirit::classic;
 
 // The list the header fills and the block cursor, which designates the record that receives the
 // next run of a block. Runs go to records purely by position.
-struct forester_state {
-    forester_state(sequence_list& list, const source_text& source)
-        : sequences(list), text(source), first_new(list.size()), cursor(list.end())
-    {
-    }
+struct forester_state : alignment_state {
+    using alignment_state::alignment_state;
 
     // Puts the cursor on the first record of this call.
     void begin_a()
     {
         cursor = std::next(sequences.begin(), static_cast<std::ptrdiff_t>(first_new));
-    }
-
-    void add_range_to_fold()
-    {
-        cursor->fold_ranges.push_back(run);
-        ++cursor;
     }
 
     void add_range_to_sequence()
@@ -39,13 +31,6 @@ struct forester_state {
             static_cast<unsigned long>(run.second.address() - run.first.address());
         ++cursor;
     }
-
-    sequence_list& sequences;
-    const source_text& text;
-    std::size_t first_new; // records before this index were in the list before the call
-    parsed_sequence working;
-    parsed_sequence::range_type run;
-    sequence_list::iterator cursor;
 };
 
 // Matches the empty text while the block cursor designates a record: a block gives runs to at

@@ -1,5 +1,6 @@
 #include "marna_parser.hpp"
 
+#include "alignment_state.hpp"
 #include "reading_frame.hpp"
 #include "spirit_helper.hpp"
 
@@ -27,11 +28,8 @@ bool is_nucleotide(char c)
 
 // The working record, the list it is copied into and the structure cursor, which designates the
 // record whose structure line comes next.
-struct marna_state {
-    marna_state(sequence_list& list, const source_text& source)
-        : sequences(list), text(source), first_new(list.size()), cursor(list.end())
-    {
-    }
+struct marna_state : alignment_state {
+    using alignment_state::alignment_state;
 
     // Sets the working range to the name the next structure line must start with.
     void prepare_string_data(const sequence_list&)
@@ -39,20 +37,6 @@ struct marna_state {
         if (cursor != sequences.end())
             run = cursor->name;
     }
-
-    // Gives the record at the cursor its structure piece and moves on to the next record.
-    void add_range_to_fold()
-    {
-        cursor->fold_ranges.push_back(run);
-        ++cursor;
-    }
-
-    sequence_list& sequences;
-    const source_text& text;
-    std::size_t first_new; // records before this index were in the list before the call
-    parsed_sequence working;
-    parsed_sequence::range_type run;
-    sequence_list::iterator cursor;
 };
 
 // The name of a sequence line: everything before the line's last run of nucleotide characters
