@@ -173,7 +173,12 @@ template <std::size_t N> void normalize_log_det(fixed_matrix<double, N, N>& a)
 // whose norm is at most taylor_threshold(A): an absolute bound that does not depend on t, so for
 // large t the result is far less accurate than exp_pade's. The zero matrix gives I at once.
 // A term that is no longer finite (t^k or A^k overflowed) throws std::runtime_error: the sum
-// would never meet the bound again.
+// would never meet the bound again. A matrix with a zero element has the bound 0, which only a
+// term of exactly 0 meets (in practice one whose k! overflowed, from k = 171 on); so that no
+// series can run on without end, one that has not met its bound after taylor_max_power terms
+// throws std::runtime_error too.
+constexpr unsigned taylor_max_power = 200;
+
 template <std::size_t N>
 fixed_matrix<double, N, N> exp_taylor(const fixed_matrix<double, N, N>& a, double t)
 {
@@ -184,7 +189,7 @@ fixed_matrix<double, N, N> exp_taylor(const fixed_matrix<double, N, N>& a, doubl
     fixed_matrix<double, N, N> power = a;
     double t_power = t;
     double factorial = 1.0;
-    for (unsigned k = 2;; ++k) {
+    for (unsigned k = 2; k <= taylor_max_power; ++k) {
         power = power * a;
         t_power *= t;
         factorial *= k;
@@ -196,6 +201,7 @@ fixed_matrix<double, N, N> exp_taylor(const fixed_matrix<double, N, N>& a, doubl
         if (k >= 7 && size <= threshold)
             return e;
     }
+    throw std::runtime_error("Taylor exponential of matrix did not converge");
 }
 
 // exp(t A) by the diagonal Pade approximant of degree 6 with scaling and squaring (Moler and

@@ -347,6 +347,27 @@ TEST(MatrixExponential, OverflowingTaylorTermsThrowInsteadOfLooping)
     EXPECT_EQ(e(0, 1), 0.0);
 }
 
+TEST(MatrixExponential, TaylorWithAZeroThresholdEndsAtEveryTime)
+{
+    // A rate matrix with one zero element: only a term of exactly 0 meets its threshold.
+    const m44 one_zero{{-0.03, 0, 0.02, 0.01},
+                       {0.01, -0.03, 0.01, 0.01},
+                       {0.01, 0.01, -0.03, 0.01},
+                       {0.01, 0.01, 0.01, -0.03}};
+    for (double t : {1.0, 30.0, 100.0, 1e3, 1e4, 1e5}) {
+        SCOPED_TRACE(t);
+        try {
+            const m44 e = phylokit::exp(one_zero, t, phylokit::ExpMType::Taylor);
+            for (std::size_t r = 0; r < 4; ++r)
+                for (std::size_t c = 0; c < 4; ++c)
+                    EXPECT_TRUE(std::isfinite(e(r, c)));
+        }
+        catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "overflow in Taylor exponential of matrix");
+        }
+    }
+}
+
 TEST(MatrixExponential, PadeRejectsAnInfiniteRowSum)
 {
     const double huge = std::numeric_limits<double>::max();
