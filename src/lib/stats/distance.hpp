@@ -1,0 +1,89 @@
+#pragma once
+
+#include "aligncode.hpp"
+#include "correction.hpp"
+#include "profile.hpp"
+#include "progress_update.hpp"
+#include "tMatrix.hpp"
+
+#include <exception>
+#include <istream>
+
+// Matrices of model-corrected distances between the sequences of an alignment, or between
+// profiles (see correction.hpp for the models).
+namespace phylokit {
+
+// Reads a rate matrix: the dimension 4 as an unsigned integer, then 16 numbers, row by row in
+// the order A, C, G, T, all separated by white space. `rates` changes only when all 16 numbers
+// were read. A dimension that cannot be read or is not 4 ends the reading at once; a failed read
+// stays in the stream's state, which is how a caller tells a short or bad text (the stream
+// failed) and a wrong dimension (it did not, but nothing was read) from success.
+std::istream& read_rate_matrix(std::istream& in, rate_matrix& rates);
+
+// What a distance matrix is computed with.
+struct distance_options {
+    rate_matrix rates = jukes_cantor_rates();
+    CorrectionModel model = CorrectionModel::Jukes;
+    ExpMType exp_type = ExpMType::Pade;
+    FZero fzero = FZero::Newton;
+};
+
+// The distance between sequences (or profiles) `first` and `second` failed; `cause` is what the
+// model threw: a std::runtime_error, or a phylokit::error value.
+class pair_distance_error : public std::exception {
+  public:
+    pair_distance_error(unsigned long first, unsigned long second, std::exception_ptr cause)
+        : first_(first), second_(second), cause_(std::move(cause))
+    {
+    }
+    unsigned long first() const { return first_; }
+    unsigned long second() const { return second_; }
+    const std::exception_ptr& cause() const { return cause_; }
+    const char* what() const noexcept override
+    {
+        return "The distance of a pair of sequences could not be computed";
+    }
+
+  private:
+    unsigned long first_;
+    unsigned long second_;
+    std::exception_ptr cause_;
+};
+
+// Makes `matrix` the n x n matrix of the distances between every two of the n sequences of
+// `code` (0.0 on the diagonal, symmetric). Each pair is counted from the two difference lists
+// and the count tables of the AlignCode, never by walking the sites. Large alignments are
+// computed on all cores, with the same result as on one. The model's exceptions propagate as
+// `correction` throws them; the matrix then keeps some of the distances. Throws
+// oversized_matrix when the matrix would not fit in half of the machine's memory.
+void compute_distance(const AlignCode& code, tMatrix<double>& matrix, const rate_matrix& rates,
+                      CorrectionModel model, ExpMType exp_type, FZero fzero);
+
+// The same, reporting to `progress` after every pair of non-reference sequences the number of
+// such pairs done, from 1 up to T = (n - 1)(n - 2) / 2, with the message "Distance matrix
+// calculated!" at T and "" before. On one thread every count is reported; on several, the
+// calling thread reports the count of all threads after each of its own pairs, and T at the
+// end. When `progress` answers false the computation stops at once, and every distance not yet
+// computed stays 0.0.
+void compute_distance(const AlignCode& code, tMatrix<double>& matrix, const rate_matrix& rates,
+                      CorrectionModel model, ExpMType exp_type, FZero fzero,
+                      ProgressSink& progress);
+
+// Makes `matrix` the distances between every two profiles: for profiles i and j, F[x][y] is
+// the sum over the sites of i's share of x times j's share of y, for x, y in A, C, G, T. Throws
+// as the alignment form does; a profile with fewer than 4 rows throws std::runtime_error.
+void compute_distance(const Profile& profiles, tMatrix<double>& matrix, const rate_matrix& rates,
+                      CorrectionModel model, ExpMType exp_type, FZero fzero);
+
+// The alignment form on up to `threads` threads (0: as many as the work is worth), telling
+// `progress` as above. Throws pair_distance_error for the first pair whose distance failed, in
+// the order of one thread (row by row: (a, 0), then (a, b) for every b above a), so the failure
+// is the same whatever the number of threads.
+void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
+                       const distance_options& options, unsigned threads, ProgressSink& progress);
+
+// The profile form on up to `threads` threads, throwing pair_distance_error in the same way.
+void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
+                       const distance_options& options, unsigned threads);
+
+} // namespace phylokit
