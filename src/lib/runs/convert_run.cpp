@@ -1,45 +1,16 @@
 #include "convert_run.hpp"
 
-#include "mapped_text.hpp"
 #include "run_failure.hpp"
 #include "text_error.hpp"
 
 #include <sstream>
 #include <stdexcept>
-#include <string_view>
-
-namespace {
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-} // namespace
-
-std::optional<phylokit::FileType> detect_alignment_format(std::string_view text)
-{
-    for (char c : text) {
-        if (is_blank(c))
-            continue;
-        return c == '>' ? phylokit::FileType::fasta : phylokit::FileType::embl;
-    }
-    return std::nullopt;
-}
 
 std::string run_convert(const std::string& path, std::optional<phylokit::FileType> from,
                         phylokit::FileType to)
 {
+    const phylokit::AlignCode code = read_alignment_input(path, from);
     try {
-        std::optional<phylokit::FileType> format;
-        {
-            const mapped_text text(path);
-            format = detect_alignment_format(std::string_view(text.begin(), text.size()));
-        }
-        if (!format)
-            return "";
-        phylokit::AlignCode code;
-        phylokit::parse_file(code, path, from.value_or(*format));
         std::ostringstream out;
         phylokit::write_file(code, out, to);
         return out.str();
