@@ -1,0 +1,98 @@
+#include "bootstrap_run.hpp"
+
+#include "alignment_input.hpp"
+#include "bionj_clean.hpp"
+#include "bootstrap.hpp"
+#include "countedsets.hpp"
+#include "distance_run.hpp"
+#include "parallel_for.hpp"
+#include "run_failure.hpp"
+#include "tree.hpp"
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The generator of replicate r: seeded with the run's seed and r, both in 32-bit words.
+std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
+{
+    const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
+    const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); };
+    const std::uint64_t r = replicate;
+    std::seed_seq words{low(seed), high(seed), low(r), high(r)};
+    return std::mt19937(words);
+}
+
+} // namespace
+
+std::string run_bootstrap(const std::string& path, const bootstrap_settings& settings,
+                          unsigned threads, run_progress& progress)
+{
+    const phylokit::AlignCode code = read_alignment_input(path);
+    const unsigned long n = code.get_num_sequences();
+    if (n < 3)
+        throw run_failure("Failure", "A bootstrap tree needs at least 3 sequences; the alignment "
+                                     "has " +
+                                         std::to_string(code.get_sequence_names().size()) + ".");
+    const unsigned long replicates = settings.replicates;
+    progress.begin(replicates);
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+
+    // Each thread collects the splits of its replicates; counts add up the same in any order.
+    std::list<phylokit::CountedSets> collections;
+    std::mutex collections_mutex;
+    std::atomic<unsigned long> done{0};
+    unsigned long reported = 0;
+    const auto make_worker = [&] {
+        phylokit::CountedSets* splits = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(collections_mutex);
+            splits = &collections.emplace_back();
+        }
+        return [&, splits, counts = std::vector<unsigned long>(), replicate = phylokit::AlignCode(),
+                matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
+            std::mt19937 generator = replicate_generator(settings.seed, r);
+            counts.assign(code.get_num_sites(), 0);
+            phylokit::impl::generate_random_numbers(counts, generator);
+            phylokit::resample(code, counts, replicate, "");
+            ProgressSink quiet;
+            try {
+                phylokit::compute_distances(replicate, matrix, settings.distance, 1, quiet);
+            }
+            catch (const phylokit::pair_distance_error& e) {
+                throw run_failure("Failure", pair_failure_text(e, code) +
+                                                 " in bootstrap replicate " +
+                                                 std::to_string(r + 1));
+            }
+            phylokit::bionj(matrix, *splits, quiet);
+            const unsigned long finished = done.fetch_add(1) + 1;
+            if (!state.on_calling_thread())
+                return;
+            reported = finished;
+            if (!progress.update(finished, ""))
+                state.cancel();
+        };
+    };
+    if (!phylokit::parallel_for(replicates, threads, make_worker))
+        throw run_cancelled();
+    // The helpers may have finished the last replicates.
+    if (reported != replicates)
+        progress.update(replicates, "");
+
+    phylokit::CountedSets all;
+    for (const phylokit::CountedSets& splits : collections)
+        for (const auto& [set, count] : splits)
+            all.add_set(set, count);
+    const phylokit::Tree tree(all, n, replicates);
+    std::ostringstream text;
+    tree.print(text, code.get_sequence_names(), replicates);
+    text << '\n';
+    return text.str();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "distance.hpp"
+#include "run_progress.hpp"
+
+#include <cstdint>
+#include <string>
+
+// What a bootstrap run does: how many replicates, drawn from which seed, and how each is
+// turned into distances.
+struct bootstrap_settings {
+    phylokit::distance_options distance;
+    unsigned long replicates = 100;
+    std::uint64_t seed = 0;
+};
+
+// The bootstrap tool: reads a FASTA or EMBL alignment (see read_alignment_input) and draws
+// `replicates` bootstrap replicates of it. Replicate r draws its sites from a generator seeded
+// with the seed and r alone, so the result depends on the seed and not on which thread drew it.
+// Each replicate becomes a distance matrix, and BIONJ adds the splits of its tree to one
+// collection; the tree built bottom-up from that collection (phylokit::Tree) is returned as one
+// line of Newick text, every inner node labelled with its creation number, "." and the
+// percentage of replicates that hold its split, and ended by a line feed.
+//
+// Replicates are computed on up to `threads` threads (0: one per core); the result is the same
+// whatever their number. Finished replicates are reported to `progress`. Throws run_failure
+// ("Failure") when the alignment is rejected or has fewer than three sequences, and when a
+// distance fails, naming the pair as pair_failure_text does and the replicate (counted from 1);
+// the failure reported is that of the first failing replicate. Throws run_cancelled when
+// `progress` cancels.
+std::string run_bootstrap(const std::string& path, const bootstrap_settings& settings,
+                          unsigned threads, run_progress& progress);

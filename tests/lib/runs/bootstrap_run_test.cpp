@@ -1,0 +1,98 @@
+#include "bootstrap_run.hpp"
+#include "random_nucleotide_alignment.hpp"
+#include "run_failure.hpp"
+#include "temp_file.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Two clades of three sequences, far apart, with a little noise inside each.
+std::string two_clades()
+{
+    std::mt19937 random(2);
+    const std::vector<std::string> left = random_rows(3, 300, 0.03, random, "ACGT");
+    std::vector<std::string> right = left;
+    for (std::size_t p = 0; p < 300; p += 4)
+        for (std::string& row : right)
+            row[p] = row[p] == 'A' ? 'G' : 'A';
+    std::string fasta;
+    const char* names[] = {"l1", "l2", "l3", "r1", "r2", "r3"};
+    for (int i = 0; i < 6; ++i)
+        fasta += std::string(">") + names[i] + "\n" + (i < 3 ? left[i] : right[i - 3]) + "\n";
+    return fasta;
+}
+
+std::string bootstrap_text(const std::string& input, const bootstrap_settings& settings,
+                           unsigned threads = 0)
+{
+    temp_file file(input);
+    run_progress quiet;
+    return run_bootstrap(file.path(), settings, threads, quiet);
+}
+
+std::string failure_text(const std::function<void()>& run)
+{
+    try {
+        run();
+    }
+    catch (const run_failure& f) {
+        return f.title() + ": " + f.message();
+    }
+    return "no failure";
+}
+
+TEST(BootstrapRun, TheSameSeedGivesTheSameTreeWhateverTheThreads)
+{
+    std::mt19937 random(4);
+    const std::vector<std::string> rows = random_rows(12, 200, 0.1, random);
+    std::string fasta;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        fasta += ">s" + std::to_string(i) + "\n" + rows[i] + "\n";
+    bootstrap_settings settings;
+    settings.replicates = 30;
+    settings.seed = 77;
+    const std::string one = bootstrap_text(fasta, settings, 1);
+    EXPECT_EQ(bootstrap_text(fasta, settings, 2), one);
+    EXPECT_EQ(bootstrap_text(fasta, settings, 5), one);
+    settings.seed = 78;
+    EXPECT_NE(bootstrap_text(fasta, settings, 2), one);
+}
+
+TEST(BootstrapRun, AWellSupportedCladeHasFullSupport)
+{
+    bootstrap_settings settings;
+    settings.replicates = 20;
+    settings.seed = 1;
+    const std::string tree = bootstrap_text(two_clades(), settings);
+    EXPECT_EQ(tree.back(), '\n');
+    // Three top-level nodes; the clade of l1, l2 and l3 (or its complement) at 100 percent.
+    const bool left =
+        tree.find("l1") != std::string::npos && (tree.find(".100") != std::string::npos);
+    EXPECT_TRUE(left) << tree;
+}
+
+TEST(BootstrapRun, RejectsFewerThanThreeSequences)
+{
+    EXPECT_EQ(failure_text([] { bootstrap_text(">a\nACGT\n>b\nACGA\n", bootstrap_settings()); }),
+              "Failure: A bootstrap tree needs at least 3 sequences; the alignment has 2.");
+}
+
+TEST(BootstrapRun, AFailedDistanceNamesThePairAndTheFirstReplicate)
+{
+    bootstrap_settings settings;
+    settings.replicates = 10;
+    const std::string input = ">a\nAAAAAAAA\n>b\nAAAAAAAC\n>c\nCCCCCCCC\n>d\nAAAACAAA\n";
+    for (unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(failure_text([&] { bootstrap_text(input, settings, threads); }),
+                  "Failure: Alignment data too divergent. Use a different correction model\n"
+                  "between sequence 2 \"b\" and sequence 3 \"c\" in bootstrap replicate 1");
+    }
+}
+
+} // namespace
