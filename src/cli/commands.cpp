@@ -4,6 +4,8 @@ int foldconv_command(const std::vector<std::string>& args);
 int pairsens_command(const std::vector<std::string>& args);
 int pairgrove_command(const std::vector<std::string>& args);
 int convert_command(const std::vector<std::string>& args);
+int distance_command(const std::vector<std::string>& args);
+int bootstrap_command(const std::vector<std::string>& args);
 
 const std::vector<command>& all_commands()
 {
@@ -23,6 +25,15 @@ const std::vector<command>& all_commands()
         {"convert",
          "convert   --to fasta|embl [--from fasta|embl] [FILE]   alignment in FASTA or EMBL",
          convert_command},
+        {"distance",
+         "distance  [--model jukes|kimura|gtr|logdet] [--rates FILE] [--exp pade|taylor]\n"
+         "          [--estimator derivation|newton|robust|parabolic] [FILE]\n"
+         "                                      model-corrected distances of an alignment",
+         distance_command},
+        {"bootstrap",
+         "bootstrap [--replicates N] [--seed S] [distance options] [FILE]\n"
+         "                                      bootstrap tree of an alignment with support",
+         bootstrap_command},
     };
     return commands;
 }

@@ -1,0 +1,174 @@
+#include "cli_runner.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string three = ">a\nACGTACGTAC\n>bb\nACGTACGTAA\n>c\nTCGTACGAAA\n";
+const std::string three_matrix = "3\n"
+                                 " a  0.00000e+00  1.07326e-01  3.83119e-01\n"
+                                 "bb  1.07326e-01  0.00000e+00  2.32616e-01\n"
+                                 " c  3.83119e-01  2.32616e-01  0.00000e+00\n";
+
+TEST(DistanceCli, PrintsTheMatrix)
+{
+    temp_file file(three);
+    temp_file jukes_rates("4\n-0.01 0.0033333333333333335 0.0033333333333333335 "
+                          "0.0033333333333333335\n0.0033333333333333335 -0.01 "
+                          "0.0033333333333333335 0.0033333333333333335\n0.0033333333333333335 "
+                          "0.0033333333333333335 -0.01 0.0033333333333333335\n"
+                          "0.0033333333333333335 0.0033333333333333335 0.0033333333333333335 "
+                          "-0.01\n");
+    struct row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const row rows[] = {
+        {"file", {"distance", file.path()}, ""},
+        {"standard input", {"distance"}, three},
+        {"the defaults spelled out",
+         {"distance", "--model", "jukes", "--exp=pade", "--estimator", "newton", "-"},
+         three},
+        {"gtr with the Jukes-Cantor rates", {"distance", "--model=gtr", file.path()}, ""},
+        {"gtr with a rates file",
+         {"distance", "--model", "gtr", "--rates", jukes_rates.path(), file.path()},
+         ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const cli_result got = run_cli(r.args, r.input);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out, three_matrix);
+        EXPECT_EQ(got.err, "");
+    }
+}
+
+TEST(DistanceCli, AFailedDistanceNamesThePair)
+{
+    const cli_result got =
+        run_cli({"distance", "--model", "kimura"}, ">x\nAAAA\n>y\nAAAC\n>z\nCCCC\n");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "Kimura correction undefined: too many transversions\n"
+                       "between sequence 2 \"y\" and sequence 3 \"z\"\n");
+}
+
+TEST(DistanceCli, RejectedInputAndBadRates)
+{
+    temp_file short_rates("4 1 2 3\n");
+    const cli_result rates = run_cli({"distance", "--rates", short_rates.path()}, three);
+    EXPECT_EQ(rates.status, 1);
+    EXPECT_EQ(rates.out, "");
+    EXPECT_EQ(rates.err, "The rate matrix file '" + short_rates.path() +
+                             "' must hold 16 numbers after the dimension 4\n");
+
+    const cli_result unequal = run_cli({"distance"}, ">a\nAC\n>b\nACG\n");
+    EXPECT_EQ(unequal.status, 1);
+    EXPECT_EQ(unequal.err, "Alignment broken, sequences have different size\n");
+}
+
+TEST(DistanceCli, UsageErrorsAndHelp)
+{
+    struct row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string first_line;
+    };
+    const row rows[] = {
+        {"unknown model",
+         {"distance", "--model", "f81"},
+         "helixor-cli: distance: unknown value 'f81' for --model (use jukes, kimura, gtr, "
+         "logdet)"},
+        {"unknown estimator",
+         {"distance", "--estimator=brent"},
+         "helixor-cli: distance: unknown value 'brent' for --estimator (use derivation, "
+         "newton, robust, parabolic)"},
+        {"missing value",
+         {"distance", "--exp"},
+         "helixor-cli: distance: option '--exp' needs a value"},
+        {"twice",
+         {"distance", "--model", "gtr", "--model=jukes"},
+         "helixor-cli: distance: option '--model' given twice"},
+        {"unknown option",
+         {"distance", "--threads", "2"},
+         "helixor-cli: distance: unknown option '--threads'"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const cli_result got = run_cli(r.args);
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, r.first_line + "\nTry 'helixor-cli --help'.\n");
+    }
+    const cli_result help = run_cli({"distance", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("newton (the\n                     default)"), std::string::npos);
+    EXPECT_NE(help.out.find("robust, which is biased upwards"), std::string::npos);
+    EXPECT_NE(help.out.find("Without\n                     --rates, gtr and logdet use that "
+                            "Jukes-Cantor matrix."),
+              std::string::npos);
+}
+
+TEST(BootstrapCli, TheSeedFixesTheTree)
+{
+    const std::string input = ">l1\nACGTACGTACGTACGTACGT\n>l2\nACGTACGTACGTACGTACGA\n"
+                              ">r1\nTCGAACGTTCGAACCTACGA\n>r2\nTCGAACGTTCGAACCTACCA\n"
+                              ">m\nACGAACGTTCGTACGTACGA\n";
+    const cli_result first = run_cli({"bootstrap", "--replicates", "50", "--seed", "42"}, input);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out.back(), '\n');
+    EXPECT_EQ(run_cli({"bootstrap", "--seed=42", "--replicates=50"}, input).out, first.out);
+
+    // Without a seed, the one drawn is printed, and repeats the run.
+    const cli_result drawn = run_cli({"bootstrap", "--replicates", "50"}, input);
+    EXPECT_EQ(drawn.status, 0);
+    const std::string prefix = "helixor-cli bootstrap: seed ";
+    ASSERT_EQ(drawn.err.rfind(prefix, 0), 0u) << drawn.err;
+    const std::string seed = drawn.err.substr(prefix.size(), drawn.err.size() - prefix.size() - 1);
+    EXPECT_EQ(run_cli({"bootstrap", "--replicates", "50", "--seed", seed}, input).out, drawn.out);
+}
+
+TEST(BootstrapCli, UsageErrorsAndFailures)
+{
+    struct row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string first_line;
+    };
+    const row rows[] = {
+        {"no replicates",
+         {"bootstrap", "--replicates", "0"},
+         "helixor-cli: bootstrap: --replicates needs a whole number of 1 or more, not '0'"},
+        {"a seed that is no number",
+         {"bootstrap", "--seed", "-1"},
+         "helixor-cli: bootstrap: --seed needs a whole number from 0 to 18446744073709551615, "
+         "not '-1'"},
+        {"a seed too large",
+         {"bootstrap", "--seed", "18446744073709551616"},
+         "helixor-cli: bootstrap: --seed needs a whole number from 0 to 18446744073709551615, "
+         "not '18446744073709551616'"},
+        {"a distance option",
+         {"bootstrap", "--model", "p"},
+         "helixor-cli: bootstrap: unknown value 'p' for --model (use jukes, kimura, gtr, "
+         "logdet)"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const cli_result got = run_cli(r.args);
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, r.first_line + "\nTry 'helixor-cli --help'.\n");
+    }
+    const cli_result two = run_cli({"bootstrap", "--seed", "1"}, ">a\nAC\n>b\nAG\n");
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.out, "");
+    EXPECT_EQ(two.err, "A bootstrap tree needs at least 3 sequences; the alignment has 2.\n");
+    const cli_result help = run_cli({"bootstrap", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--estimator NAME"), std::string::npos);
+}
+
+} // namespace
