@@ -17,10 +17,12 @@ struct bootstrap_settings {
 // The bootstrap tool: reads a FASTA or EMBL alignment (see read_alignment_input) and draws
 // `replicates` bootstrap replicates of it. Replicate r draws its sites from a generator seeded
 // with the seed and r alone, so the result depends on the seed and not on which thread drew it.
-// Each replicate becomes a distance matrix, and BIONJ adds the splits of its tree to one
-// collection; the tree built bottom-up from that collection (phylokit::Tree) is returned as one
-// line of Newick text, every inner node labelled with its creation number, "." and the
-// percentage of replicates that hold its split, and ended by a line feed.
+// Each replicate becomes a distance matrix and a BIONJ tree, whose splits are counted in one
+// collection, each split once per tree and as its side without the first sequence; the tree
+// built bottom-up from that collection (phylokit::Tree) is returned as one line of Newick
+// text, the first sequence beside the clusters that hold the others, every inner node labelled
+// with its creation number, "." and the percentage of replicates whose tree holds its split,
+// and ended by a line feed.
 //
 // Replicates are computed on up to `threads` threads (0: one per core); the result is the same
 // whatever their number. Finished replicates are reported to `progress`. Throws run_failure

@@ -3,9 +3,11 @@
 #include "run_failure.hpp"
 #include "temp_file.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,17 +65,21 @@ TEST(BootstrapRun, TheSameSeedGivesTheSameTreeWhateverTheThreads)
     EXPECT_NE(bootstrap_text(fasta, settings, 2), one);
 }
 
-TEST(BootstrapRun, AWellSupportedCladeHasFullSupport)
+TEST(BootstrapRun, ASplitInEveryReplicateHasFullSupport)
 {
+    // BIONJ records the split of r1, r2 and r3 from either side, depending on its joins; it
+    // is counted once per replicate all the same, beside l1, the first sequence.
     bootstrap_settings settings;
     settings.replicates = 20;
-    settings.seed = 1;
-    const std::string tree = bootstrap_text(two_clades(), settings);
-    EXPECT_EQ(tree.back(), '\n');
-    // Three top-level nodes; the clade of l1, l2 and l3 (or its complement) at 100 percent.
-    const bool left =
-        tree.find("l1") != std::string::npos && (tree.find(".100") != std::string::npos);
-    EXPECT_TRUE(left) << tree;
+    for (std::uint64_t seed : {1, 2, 3}) {
+        settings.seed = seed;
+        const std::string tree = bootstrap_text(two_clades(), settings);
+        SCOPED_TRACE(tree);
+        EXPECT_EQ(tree.rfind("(l1,", 0), 0u);
+        EXPECT_EQ(tree.back(), '\n');
+        EXPECT_TRUE(
+            std::regex_search(tree, std::regex(R"(\(\(r\d,r\d\)\d+\.\d+,r\d\)\d+\.100\b)")));
+    }
 }
 
 TEST(BootstrapRun, RejectsFewerThanThreeSequences)
