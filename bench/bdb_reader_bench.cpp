@@ -5,11 +5,9 @@
 #include "bdb_parser.hpp"
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
-
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <unistd.h>
