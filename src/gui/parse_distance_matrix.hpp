@@ -9,14 +9,18 @@
 #include "text_stepping.hpp"
 
 #include <boost/spirit/include/classic_core.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
-// Reads a square matrix of whole-number distances between named taxa, as the pairSens tool
-// prints it: a line holding the count n, then one line per taxon with its name and n values.
+// Reads a square matrix of distances between named taxa, as the pairSens tool and the distance
+// subcommand print it: a line holding the count n, then one line per taxon with its name and n
+// values.
 //
 //     3
 //     A 0 1 2
@@ -24,8 +28,12 @@
 //     C 2 3 0
 //
 // Blanks are spaces and tabs; a line break is LF, CR or CR LF, and every line, the last one
-// included, ends with one; no line may be empty. Values are signed 32-bit integers; the
-// diagonal need not be 0 and the matrix need not be symmetric.
+// included, ends with one; no line may be empty. A value is a number: an optional sign, digits,
+// an optional fraction (a point and digits) and an optional exponent ("e" or "E", an optional
+// sign and digits), such as 11, -2 and 1.07326e-01. A whole number (without fraction or
+// exponent) must fit in 32 bits, any other in a double (neither beyond its range nor so close
+// to 0 that only 0 would stand for it). The diagonal need not be 0 and
+// the matrix need not be symmetric.
 //
 // A row's values are its last n blank-separated fields, and its name is everything before them
 // but the blanks around it, so a name may hold any byte but a line break: hyphens, "=", words
@@ -33,8 +41,9 @@
 // blanks inside, kept as they stand. A name may be empty. A row whose last fields are fewer
 // than n numbers takes the numbers it has as its values and the rest as its name, and fails the
 // column check; but when the field before those numbers starts as a number that is cut off by
-// a character other than a letter or "_" (0.5, 12-250), or is a number too large for 32 bits,
-// it is taken for a damaged value and reading stops there with the syntax error.
+// a character other than a letter or "_" (12-250, 0.5.1), or is a number too large (a whole
+// number beyond 32 bits, any other beyond a double), it is taken for a damaged value and
+// reading stops there with the syntax error.
 //
 // Fills `matrix` (n by n) and `names` (n entries) only when the whole file is valid; after a
 // failure both are left as they were. Throws std::runtime_error with one of these messages:
@@ -58,9 +67,9 @@ struct collected_rows {
     long long count = 0;
     std::vector<std::string> names;
     std::vector<std::size_t> row_ends; // end of each row's values in `values`
-    std::vector<std::int32_t> values;
+    std::vector<double> values;
     std::string current_name;
-    std::vector<std::int32_t> row_values; // the current row's values, last one first
+    std::vector<double> row_values; // the current row's values, last one first
 };
 
 // Reads [first, last) as a signed 32-bit integer: an optional sign and digits, nothing else.
@@ -85,25 +94,80 @@ inline bool whole_int32(const char* first, const char* last, std::int32_t& value
     return true;
 }
 
-// Where the field [first, last), which is no whole 32-bit integer, shows itself as a damaged
-// value rather than a word of a name; nullptr when it is a name word. A damaged value starts as
-// a number (an optional sign and a digit) that is too large, or that a character other than a
-// letter or "_" cuts off: 0.5 fails at the point, 2147483648 at its first character, while
-// 16S_rRNA and 1x are name words.
-inline const char* damaged_value_stop(const char* first, const char* last)
+// The end of the longest number at the start of [first, last): an optional sign, digits, then
+// a fraction (a point and digits) and an exponent ("e" or "E", an optional sign and digits),
+// each only when whole. `first` itself when no digit follows the sign; `whole` tells whether a
+// fraction or an exponent was taken.
+inline const char* number_end(const char* first, const char* last, bool& whole)
 {
+    const auto digits = [last](const char* p) {
+        while (p != last && ascii::is_digit(*p))
+            ++p;
+        return p;
+    };
+    whole = true;
     const char* p = first;
     if (p != last && (*p == '+' || *p == '-'))
         ++p;
-    const char* digits = p;
-    while (p != last && ascii::is_digit(*p))
-        ++p;
-    if (p == digits)
-        return nullptr;
-    std::int32_t ignored = 0;
-    if (p == last || !whole_int32(first, p, ignored))
+    const char* end = digits(p);
+    if (end == p)
         return first;
-    return ascii::is_letter(*p) || *p == '_' ? nullptr : p;
+    if (end != last && *end == '.') {
+        const char* fraction = digits(end + 1);
+        if (fraction != end + 1) {
+            end = fraction;
+            whole = false;
+        }
+    }
+    if (end != last && (*end == 'e' || *end == 'E')) {
+        const char* exponent = end + 1;
+        if (exponent != last && (*exponent == '+' || *exponent == '-'))
+            ++exponent;
+        const char* exponent_end = digits(exponent);
+        if (exponent_end != exponent) {
+            end = exponent_end;
+            whole = false;
+        }
+    }
+    return end;
+}
+
+// Reads [first, last) as a matrix value: a number as number_end takes it and nothing else, a
+// whole one within 32 bits, any other within the range of a double (read the same in every
+// locale; from_chars refuses a value beyond it, and one that would round to 0 but is not 0).
+inline bool matrix_value(const char* first, const char* last, double& value)
+{
+    bool whole = true;
+    if (first == last || number_end(first, last, whole) != last)
+        return false;
+    if (whole) {
+        std::int32_t integer = 0;
+        if (!whole_int32(first, last, integer))
+            return false;
+        value = integer;
+        return true;
+    }
+    // from_chars takes no "+".
+    const char* digits = *first == '+' ? first + 1 : first;
+    const std::from_chars_result read = std::from_chars(digits, last, value);
+    return read.ec == std::errc() && read.ptr == last && std::isfinite(value);
+}
+
+// Where the field [first, last), which is no matrix value, shows itself as a damaged value
+// rather than a word of a name; nullptr when it is a name word. A damaged value starts as a
+// number that is too large (even when more follows), or that a character other than a letter
+// or "_" cuts off: 12-250 fails at the hyphen, 2147483648 at its first character, while
+// 16S_rRNA and 1x are name words.
+inline const char* damaged_value_stop(const char* first, const char* last)
+{
+    bool whole = true;
+    const char* end = number_end(first, last, whole);
+    if (end == first)
+        return nullptr;
+    double ignored = 0;
+    if (end == last || !matrix_value(first, end, ignored))
+        return first;
+    return ascii::is_letter(*end) || *end == '_' ? nullptr : end;
 }
 
 // One data row from its first non-blank character up to its line break: the name, then n
@@ -145,8 +209,8 @@ struct matrix_row_parser : public boost::spirit::classic::parser<matrix_row_pars
             const char* field_start = name_end;
             while (field_start != start && !is_blank(field_start[-1]))
                 --field_start;
-            std::int32_t value = 0;
-            if (!whole_int32(field_start, name_end, value)) {
+            double value = 0;
+            if (!matrix_value(field_start, name_end, value)) {
                 if (const char* stop = damaged_value_stop(field_start, name_end)) {
                     scan.first = stop;
                     return scan.no_match();
@@ -260,7 +324,7 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
     phylokit::refuse_oversized_matrix(n, sizeof(double), "taxa");
     tMatrix<double> read(n, n);
     for (std::size_t k = 0; k < n * n; ++k)
-        read.cells[k] = static_cast<double>(rows.values[k]);
+        read.cells[k] = rows.values[k];
     matrix = std::move(read);
     names = std::move(rows.names);
 }

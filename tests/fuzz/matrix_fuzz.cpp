@@ -6,6 +6,9 @@
 #include "fuzz_input.hpp"
 #include "parse_distance_matrix.hpp"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +20,7 @@ struct reference_result {
     size_t stop = 0;
     long long count = 0;
     std::vector<std::string> names;
-    std::vector<std::vector<long long>> rows;
+    std::vector<std::vector<double>> rows;
 };
 
 class reference_matcher {
@@ -33,7 +36,7 @@ class reference_matcher {
             return r;
         }
         std::string name;
-        std::vector<long long> values;
+        std::vector<double> values;
         if (!row(p, r.count, name, values)) {
             r.stop = p;
             return r;
@@ -112,28 +115,70 @@ class reference_matcher {
         }
         return found;
     }
-    // A whole field that is a signed 32-bit integer.
-    bool whole_integer(size_t first, size_t last, long long& value) const
+    // The end of the number at p: sign, digits, then a fraction and an exponent when whole;
+    // p itself without digits. `whole` is false once a fraction or an exponent was taken.
+    size_t number(size_t p, size_t last, bool& whole) const
     {
-        size_t q = first;
-        return integer(q, value) && q == last;
+        whole = true;
+        size_t q = p;
+        if (q < last && (at(q, '+') || at(q, '-')))
+            ++q;
+        if (q >= last || !digit(q))
+            return p;
+        while (q < last && digit(q))
+            ++q;
+        if (q + 1 < last && at(q, '.') && digit(q + 1)) {
+            q += 2;
+            while (q < last && digit(q))
+                ++q;
+            whole = false;
+        }
+        if (q < last && (at(q, 'e') || at(q, 'E'))) {
+            size_t e = q + 1;
+            if (e < last && (at(e, '+') || at(e, '-')))
+                ++e;
+            if (e < last && digit(e)) {
+                while (e < last && digit(e))
+                    ++e;
+                q = e;
+                whole = false;
+            }
+        }
+        return q;
     }
-    // Where a field that is no whole integer fails as a damaged value, or npos for a name word.
+    // A whole field that is a value: a 32-bit integer, or a real number that a double holds.
+    bool whole_value(size_t first, size_t last, double& value) const
+    {
+        bool whole = true;
+        if (first == last || number(first, last, whole) != last)
+            return false;
+        if (whole) {
+            long long v = 0;
+            size_t q = first;
+            if (!integer(q, v) || q != last)
+                return false;
+            value = static_cast<double>(v);
+            return true;
+        }
+        const std::string digits = t_.substr(first, last - first);
+        errno = 0;
+        const double v = std::strtod(digits.c_str(), nullptr);
+        if (std::isinf(v) || (errno == ERANGE && v == 0))
+            return false;
+        value = v;
+        return true;
+    }
+    // Where a field that is no value fails as a damaged value, or npos for a name word.
     size_t damaged(size_t first, size_t last) const
     {
-        size_t q = first;
-        if (at(q, '+') || at(q, '-'))
-            ++q;
-        if (q == last || !digit(q))
+        bool whole = true;
+        const size_t end = number(first, last, whole);
+        if (end == first)
             return std::string::npos;
-        size_t after = q;
-        while (after < last && digit(after))
-            ++after;
-        long long ignored = 0;
-        size_t r = first;
-        if (!integer(r, ignored) || r != after || after == last)
+        double ignored = 0;
+        if (end == last || !whole_value(first, end, ignored))
             return first;
-        return letter(after) || at(after, '_') ? std::string::npos : after;
+        return letter(end) || at(end, '_') ? std::string::npos : end;
     }
     bool header(size_t& p, long long& count) const
     {
@@ -146,7 +191,7 @@ class reference_matcher {
     // A row: blanks, then fields up to the line break, of which the last n (at least one) are
     // the values and the text before them, less its outer blanks, the name; fewer numbers
     // than that are the values when the field before them is a name word.
-    bool row(size_t& p, long long count, std::string& name, std::vector<long long>& values) const
+    bool row(size_t& p, long long count, std::string& name, std::vector<double>& values) const
     {
         values.clear();
         blanks(p);
@@ -160,8 +205,8 @@ class reference_matcher {
         size_t taken = 0;
         while (taken < wanted && taken < row_fields.size()) {
             const auto& f = row_fields[row_fields.size() - 1 - taken];
-            long long v = 0;
-            if (!whole_integer(f.first, f.second, v)) {
+            double v = 0;
+            if (!whole_value(f.first, f.second, v)) {
                 const size_t stop = damaged(f.first, f.second);
                 if (stop != std::string::npos) {
                     p = stop;
@@ -262,7 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(names == expected.names);
             for (size_t i = 0; i < n; ++i)
                 for (size_t j = 0; j < n; ++j)
-                    FUZZ_CHECK(matrix(i, j) == static_cast<double>(expected.rows[i][j]));
+                    FUZZ_CHECK(matrix(i, j) == expected.rows[i][j]);
         }
     }
     if (!success) {
