@@ -46,6 +46,19 @@ TEST(DistanceCli, PrintsTheMatrix)
     }
 }
 
+TEST(DistanceCli, PairgroveBuildsATreeFromTheMatrix)
+{
+    const std::string four =
+        ">a\nACGTACGTACGTACGTACGT\n>b\nACGTACGTACGTACGTACGA\n>c\nTCGAACGTTCGAACCTACGA\n"
+        ">d\nTCGAACGTTCGAACCTACCA\n";
+    const cli_result got =
+        run_shell(quoted(HELIXOR_CLI) + " distance | " + quoted(HELIXOR_CLI) + " pairgrove", four);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    // BIONJ's tree of the four, a and b against c and d, from the six printed digits.
+    EXPECT_EQ(got.out, "((b:-0.0159669,a:0.0677116):0.333704,c:-0.0136377,d:0.0653823);\n");
+}
+
 TEST(DistanceCli, AFailedDistanceNamesThePair)
 {
     const cli_result got =
