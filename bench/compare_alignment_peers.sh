@@ -20,13 +20,8 @@ fi
 missing=()
 command -v seqret >/dev/null 2>&1 || missing+=(emboss)
 command -v Rscript >/dev/null 2>&1 && Rscript -e 'library(ape)' >/dev/null 2>&1 || missing+=(r-cran-ape)
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-    echo "Installing the peers: ${missing[*]}" >&2
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >&2
-fi
+source "$(dirname "$0")/peers.sh"
+install_packages "${missing[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/helixor-alignment-peers-XXXXXX")
 trap 'rm -rf "$work"' EXIT

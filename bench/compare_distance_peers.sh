@@ -36,13 +36,8 @@ command -v Rscript >/dev/null 2>&1 && Rscript -e 'library(ape)' >/dev/null 2>&1 
 command -v clearcut >/dev/null 2>&1 || missing+=(clearcut)
 command -v iqtree2 >/dev/null 2>&1 || missing+=(iqtree)
 command -v phylip >/dev/null 2>&1 || missing+=(phylip)
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-    echo "Installing the peers: ${missing[*]}" >&2
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >&2
-fi
+source "$(dirname "$0")/peers.sh"
+install_packages "${missing[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/helixor-distance-peers-XXXXXX")
 trap 'rm -rf "$work"' EXIT
