@@ -1,10 +1,9 @@
 #include "bootstrap_run.hpp"
 #include "random_nucleotide_alignment.hpp"
-#include "run_failure.hpp"
+#include "run_failure_text.hpp"
 #include "temp_file.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <regex>
@@ -35,17 +34,6 @@ std::string bootstrap_text(const std::string& input, const bootstrap_settings& s
     temp_file file(input);
     run_progress quiet;
     return run_bootstrap(file.path(), settings, threads, quiet);
-}
-
-std::string failure_text(const std::function<void()>& run)
-{
-    try {
-        run();
-    }
-    catch (const run_failure& f) {
-        return f.title() + ": " + f.message();
-    }
-    return "no failure";
 }
 
 TEST(BootstrapRun, TheSameSeedGivesTheSameTreeWhateverTheThreads)
@@ -84,8 +72,9 @@ TEST(BootstrapRun, ASplitInEveryReplicateHasFullSupport)
 
 TEST(BootstrapRun, RejectsFewerThanThreeSequences)
 {
-    EXPECT_EQ(failure_text([] { bootstrap_text(">a\nACGT\n>b\nACGA\n", bootstrap_settings()); }),
-              "Failure: A bootstrap tree needs at least 3 sequences; the alignment has 2.");
+    EXPECT_EQ(
+        run_failure_text([] { bootstrap_text(">a\nACGT\n>b\nACGA\n", bootstrap_settings()); }),
+        "Failure: A bootstrap tree needs at least 3 sequences; the alignment has 2.");
 }
 
 TEST(BootstrapRun, AFailedDistanceNamesThePairAndTheFirstReplicate)
@@ -95,7 +84,7 @@ TEST(BootstrapRun, AFailedDistanceNamesThePairAndTheFirstReplicate)
     const std::string input = ">a\nAAAAAAAA\n>b\nAAAAAAAC\n>c\nCCCCCCCC\n>d\nAAAACAAA\n";
     for (unsigned threads : {1u, 2u}) {
         SCOPED_TRACE(threads);
-        EXPECT_EQ(failure_text([&] { bootstrap_text(input, settings, threads); }),
+        EXPECT_EQ(run_failure_text([&] { bootstrap_text(input, settings, threads); }),
                   "Failure: Alignment data too divergent. Use a different correction model\n"
                   "between sequence 2 \"b\" and sequence 3 \"c\" in bootstrap replicate 1");
     }

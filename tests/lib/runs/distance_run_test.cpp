@@ -1,5 +1,5 @@
 #include "distance_run.hpp"
-#include "run_failure.hpp"
+#include "run_failure_text.hpp"
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
@@ -23,17 +23,6 @@ std::string distance_text(const std::string& input, const distance_options& opti
     temp_file file(input);
     run_progress quiet;
     return run_distance(file.path(), options, quiet);
-}
-
-std::string failure_text(const std::function<void()>& run)
-{
-    try {
-        run();
-    }
-    catch (const run_failure& f) {
-        return f.title() + ": " + f.message();
-    }
-    return "no failure";
 }
 
 TEST(DistanceRun, TheMatrixOfAFastaOrEmblAlignment)
@@ -64,17 +53,17 @@ TEST(DistanceRun, AFailedDistanceNamesTheProblemAndThePair)
     const std::string input = ">first\nAAAAAAAA\n>second\nAAAAAAAC\n>third one\nCCCCCCCC\n";
     distance_options kimura;
     kimura.model = CorrectionModel::Kimura;
-    EXPECT_EQ(failure_text([&] { distance_text(input, kimura); }),
+    EXPECT_EQ(run_failure_text([&] { distance_text(input, kimura); }),
               "Failure: Kimura correction undefined: too many transversions\n"
               "between sequence 2 \"second\" and sequence 3 \"third one\"");
-    EXPECT_EQ(failure_text([&] { distance_text(input); }),
+    EXPECT_EQ(run_failure_text([&] { distance_text(input); }),
               "Failure: Alignment data too divergent. Use a different correction model\n"
               "between sequence 2 \"second\" and sequence 3 \"third one\"");
 }
 
 TEST(DistanceRun, RejectedInputIsARunFailure)
 {
-    EXPECT_EQ(failure_text([] { distance_text(">a\nAC\n>b\nACG\n"); }),
+    EXPECT_EQ(run_failure_text([] { distance_text(">a\nAC\n>b\nACG\n"); }),
               "Failure: Alignment broken, sequences have different size");
 }
 
@@ -132,10 +121,10 @@ TEST(RateMatrixFile, ExactlyTheDimensionAndSixteenNumbers)
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         temp_file file(r.text);
-        EXPECT_EQ(failure_text([&] { read_rate_matrix_file(file.path()); }),
+        EXPECT_EQ(run_failure_text([&] { read_rate_matrix_file(file.path()); }),
                   "Failure: The rate matrix file '" + file.path() + "' " + r.problem);
     }
-    EXPECT_EQ(failure_text([] { read_rate_matrix_file("/nonexistent/rates.txt"); }),
+    EXPECT_EQ(run_failure_text([] { read_rate_matrix_file("/nonexistent/rates.txt"); }),
               "Failure: The rate matrix file '/nonexistent/rates.txt' cannot be opened");
 }
 
