@@ -12,6 +12,7 @@
 #include "bdb_parser.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
+#include "generated_alignment.hpp"
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
 #include "pairsens_run.hpp"
@@ -34,66 +35,14 @@ constexpr int columns = 400;
 
 using view = pairwise_view<sequence_list>;
 
-// Five helices of 20 pairs, each closing a loop of 6, between unpaired stretches: 100 pairs in
-// 400 columns. Every record drops about 5% of the pairs and changes about 15% of the pairs of
-// bases to another canonical pair (wobbles included).
+// The alignment of generated_alignment.hpp, read once.
 class generated_alignment {
   public:
     generated_alignment()
     {
         path_ = "/tmp/helixor-pairsens-bench-" + std::to_string(::getpid()) + ".bdb";
-        std::string structure;
-        while (structure.size() < static_cast<std::size_t>(columns)) {
-            structure += std::string(34, '.');
-            if (structure.size() + 46 > static_cast<std::size_t>(columns))
-                break;
-            structure += std::string(20, '(') + std::string(6, '.') + std::string(20, ')');
-        }
-        structure.resize(columns, '.');
-        std::vector<std::pair<int, int>> pairs;
-        std::vector<int> open;
-        for (int c = 0; c < columns; ++c) {
-            if (structure[c] == '(')
-                open.push_back(c);
-            else if (structure[c] == ')') {
-                pairs.emplace_back(open.back(), c);
-                open.pop_back();
-            }
-        }
-
-        std::mt19937 random(11);
-        const char* canonical[] = {"AU", "UA", "GC", "CG", "GU", "UG"};
-        std::string consensus(columns, 'A');
-        for (char& c : consensus)
-            c = "ACGU"[random() % 4];
-        for (const auto& p : pairs) {
-            const char* bases = canonical[random() % 4];
-            consensus[p.first] = bases[0];
-            consensus[p.second] = bases[1];
-        }
-
         std::ofstream out(path_, std::ios::binary);
-        for (int r = 0; r < records; ++r) {
-            std::string s = structure;
-            std::string q = consensus;
-            for (char& c : q)
-                if (random() % 10 == 0)
-                    c = "ACGU"[random() % 4];
-            for (const auto& p : pairs) {
-                if (random() % 20 == 0)
-                    s[p.first] = s[p.second] = '.';
-                if (random() % 7 == 0) {
-                    const char* bases = canonical[random() % 6];
-                    q[p.first] = bases[0];
-                    q[p.second] = bases[1];
-                }
-                else {
-                    q[p.first] = consensus[p.first];
-                    q[p.second] = consensus[p.second];
-                }
-            }
-            out << ">record " << r << "\n" << q << "\n" << s << "\n";
-        }
+        write_generated_alignment(out, records, columns);
         out.flush();
         parse_bdb(path_, list_);
     }
