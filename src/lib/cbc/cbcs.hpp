@@ -1,13 +1,13 @@
 #pragma once
 
-#include "base_pair_list.hpp"
+#include "alignment_pairs.hpp"
 #include "matrix_memory.hpp"
+#include "parallel_rows.hpp"
 #include "progress_update.hpp"
 #include "range_text.hpp"
 #include "tMatrix.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -21,7 +21,6 @@
 #include <set>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,201 +46,6 @@ class PairSensor {
 
 namespace phylokit {
 namespace detail {
-
-// A base pair of one record with its two bases replaced by a code for that pair of bases.
-template <class Column> struct coded_pair {
-    Column open;
-    Column close;
-    std::uint32_t bases;
-};
-
-// The base pairs of every record, enumerated once, record after record.
-template <class Column> struct alignment_pairs {
-    std::vector<coded_pair<Column>> pairs;
-    // Record r's pairs are pairs[first[r]] up to pairs[first[r + 1]].
-    std::vector<std::size_t> first;
-    // The two bases behind each code, in order of first occurrence.
-    std::vector<std::pair<char, char>> bases;
-};
-
-// Returns false when some column does not fit in Column.
-template <class View, class Column>
-bool collect_alignment_pairs(const View& view, alignment_pairs<Column>& out)
-{
-    std::vector<std::int32_t> code_of(1u << 16, -1);
-    std::vector<base_pair<Column>> record_pairs;
-    std::vector<std::size_t> stack;
-    out.first.assign(1, 0);
-    for (auto record = view.begin(); record != view.end(); ++record) {
-        record_pairs.clear();
-        if (!append_base_pairs(view, record, record_pairs, stack))
-            return false;
-        for (const base_pair<Column>& p : record_pairs) {
-            const unsigned key = static_cast<unsigned>(static_cast<unsigned char>(p.open_base))
-                                     << 8 |
-                                 static_cast<unsigned char>(p.close_base);
-            if (code_of[key] < 0) {
-                code_of[key] = static_cast<std::int32_t>(out.bases.size());
-                out.bases.emplace_back(p.open_base, p.close_base);
-            }
-            out.pairs.push_back({p.open, p.close, static_cast<std::uint32_t>(code_of[key])});
-        }
-        out.first.push_back(out.pairs.size());
-    }
-    return true;
-}
-
-// Calls on_shared(x, y) for every pair that both lists hold at the same two columns, x from the
-// first list and y from the second, in increasing order of opening column. Both lists are in
-// increasing order of opening column.
-template <class Column, class OnShared>
-void for_each_shared_pair(const coded_pair<Column>* a, const coded_pair<Column>* a_end,
-                          const coded_pair<Column>* b, const coded_pair<Column>* b_end,
-                          OnShared&& on_shared)
-{
-    while (a != a_end && b != b_end) {
-        if (a->open < b->open)
-            ++a;
-        else if (b->open < a->open)
-            ++b;
-        else {
-            if (a->close == b->close)
-                on_shared(*a, *b);
-            ++a;
-            ++b;
-        }
-    }
-}
-
-// The shared pairs of two records rated CBC: `rate(x, y)` rates the earlier record's bases x
-// against the later record's bases y.
-template <class Column, class Rate>
-unsigned long count_shared(const coded_pair<Column>* a, const coded_pair<Column>* a_end,
-                           const coded_pair<Column>* b, const coded_pair<Column>* b_end,
-                           const Rate& rate)
-{
-    unsigned long count = 0;
-    for_each_shared_pair(a, a_end, b, b_end,
-                         [&count, &rate](const coded_pair<Column>& x, const coded_pair<Column>& y) {
-                             count += rate(x.bases, y.bases);
-                         });
-    return count;
-}
-
-// The number of threads worth starting for `work` (a rough count of merge steps): one per core,
-// but only as many as have a few million steps each.
-inline unsigned thread_count(double work)
-{
-    constexpr double work_per_thread = 4e6;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(
-        std::min<double>(cores, std::max(1.0, std::floor(work / work_per_thread))));
-}
-
-// Calls row(i) for every i below n, the rows of an upper triangle (row i covers the n - 1 - i
-// cells right of its diagonal), on up to `threads` threads (the caller's included). Rows are
-// handed out one at a time, so the long first rows and the short last ones even out. If a thread
-// cannot be started, the others do its rows. row must not throw.
-//
-// After each row it finishes, the caller's thread tells `progress` how many cells of the
-// triangle all threads have finished, and the whole count once every row is done. When
-// `progress` answers false no further row is started and false is returned.
-template <class Row>
-bool for_each_row(unsigned long n, unsigned threads, const Row& row, ProgressSink& progress)
-{
-    std::atomic<unsigned long> cells_done{0};
-    std::atomic<bool> stop{false};
-    unsigned long reported = 0;
-    const auto report = [&] {
-        const unsigned long done = cells_done.load();
-        if (done == reported)
-            return;
-        reported = done;
-        if (!progress.update(done, ""))
-            stop.store(true);
-    };
-    const auto finish = [&](unsigned long i) {
-        row(i);
-        cells_done.fetch_add(n - 1 - i);
-    };
-
-    if (threads <= 1 || n < 2) {
-        for (unsigned long i = 0; i < n && !stop.load(); ++i) {
-            finish(i);
-            report();
-        }
-        return !stop.load();
-    }
-    std::atomic<unsigned long> next{0};
-    auto take = [&next, &stop, n](unsigned long& i) {
-        if (stop.load())
-            return false;
-        i = next.fetch_add(1);
-        return i < n;
-    };
-    auto helper = [&take, &finish] {
-        for (unsigned long i; take(i);)
-            finish(i);
-    };
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(helper);
-    }
-    catch (const std::exception&) {
-        // Fewer helpers than hoped; the rows still all get done.
-    }
-    for (unsigned long i; take(i);) {
-        finish(i);
-        report();
-    }
-    for (std::thread& thread : helpers)
-        thread.join();
-    if (!stop.load())
-        report();
-    return !stop.load();
-}
-
-// Tables up to this many codes squared are built; more distinct pairs of bases than this (only
-// possible for sequence text outside the readers' nucleotide letters) are rated one by one.
-constexpr std::size_t max_table_codes = 1024;
-
-// The answer of classify(x's bases, y's bases) for every two codes x and y of `all`, at
-// x * codes + y; empty when there are more codes than max_table_codes. classify answers a
-// small number (at most 255): the classifier is asked once per combination of two pairs of
-// bases, never per shared pair.
-template <class Column, class Classify>
-std::vector<unsigned char> rating_table(const alignment_pairs<Column>& all,
-                                        const Classify& classify)
-{
-    const std::size_t codes = all.bases.size();
-    std::vector<unsigned char> table;
-    if (codes > max_table_codes)
-        return table;
-    table.resize(codes * codes);
-    for (std::size_t x = 0; x < codes; ++x)
-        for (std::size_t y = 0; y < codes; ++y)
-            table[x * codes + y] = static_cast<unsigned char>(classify(
-                all.bases[x].first, all.bases[x].second, all.bases[y].first, all.bases[y].second));
-    return table;
-}
-
-// Calls use(all) with the base pairs of every record of `view`, enumerated once, with columns of
-// 32 bits unless some structure has four billion columns or more.
-template <class View, class Use> void with_alignment_pairs(const View& view, const Use& use)
-{
-    {
-        alignment_pairs<std::uint32_t> narrow;
-        if (collect_alignment_pairs(view, narrow)) {
-            use(narrow);
-            return;
-        }
-    }
-    alignment_pairs<unsigned long long> wide;
-    collect_alignment_pairs(view, wide);
-    use(wide);
-}
 
 // Fills the n by n `matrix` (zeros) from the enumerated pairs. `threads` 0 lets the size of the
 // work decide. Reports the pairs of records counted to `progress`; returns false, with the matrix
