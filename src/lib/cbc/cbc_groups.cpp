@@ -41,15 +41,14 @@ class record_sets {
     std::vector<unsigned long> size_;
 };
 
-} // namespace
-
-std::vector<std::vector<unsigned long>> zero_cbc_groups(const tMatrix<double>& counts)
+// The groups of n records, where no_cbc(i, j) tells whether records i < j have no CBC.
+template <class NoCbc>
+std::vector<std::vector<unsigned long>> groups_of(unsigned long n, const NoCbc& no_cbc)
 {
-    const unsigned long n = counts.rows;
     record_sets sets(n);
     for (unsigned long i = 0; i < n; ++i)
         for (unsigned long j = i + 1; j < n; ++j)
-            if (counts(i, j) == 0)
+            if (no_cbc(i, j))
                 sets.join(i, j);
 
     // Groups numbered in the order of their first record, so that each lists its records in
@@ -69,6 +68,21 @@ std::vector<std::vector<unsigned long>> zero_cbc_groups(const tMatrix<double>& c
                          return a.size() > b.size();
                      });
     return groups;
+}
+
+} // namespace
+
+std::vector<std::vector<unsigned long>> zero_cbc_groups(const tMatrix<double>& counts)
+{
+    return groups_of(counts.rows,
+                     [&counts](unsigned long i, unsigned long j) { return counts(i, j) == 0; });
+}
+
+std::vector<std::vector<unsigned long>> zero_cbc_groups(const count_triangle& counts)
+{
+    return groups_of(counts.size(), [&counts](unsigned long i, unsigned long j) {
+        return counts.row(i)[j - i - 1] == 0;
+    });
 }
 
 } // namespace phylokit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "count_triangle.hpp"
 #include "tMatrix.hpp"
 
 #include <vector>
@@ -15,5 +16,8 @@ namespace phylokit {
 // distinct species, so the groups are candidate species, while a count of 0 is no proof of the
 // same species.
 std::vector<std::vector<unsigned long>> zero_cbc_groups(const tMatrix<double>& counts);
+
+// The same groups from the counts of pairwise_counts.
+std::vector<std::vector<unsigned long>> zero_cbc_groups(const count_triangle& counts);
 
 } // namespace phylokit

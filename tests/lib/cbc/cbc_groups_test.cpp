@@ -50,6 +50,11 @@ TEST(ZeroCbcGroups, JoinRecordsByChainsOfZeroCounts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(phylokit::zero_cbc_groups(c.counts), c.expected);
+        phylokit::count_triangle triangle(c.counts.rows);
+        for (unsigned long i = 0; i < c.counts.rows; ++i)
+            for (unsigned long j = i + 1; j < c.counts.rows; ++j)
+                triangle.row(i)[j - i - 1] = static_cast<unsigned>(c.counts(i, j));
+        EXPECT_EQ(phylokit::zero_cbc_groups(triangle), c.expected);
     }
 }
 

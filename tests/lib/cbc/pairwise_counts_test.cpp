@@ -1,0 +1,198 @@
+// The counting by pair column and the compact triangle of counts, against the plain rescan.
+
+#include "bdb_parser.hpp"
+#include "cbc_rescan.hpp"
+#include "cbcs.hpp"
+#include "count_triangle.hpp"
+#include "forester_parser.hpp"
+#include "hemi_pair_sensor.hpp"
+#include "pair_column_codes.hpp"
+#include "pair_iterator.hpp"
+#include "random_alignment.hpp"
+#include "symmetric_pair_sensor.hpp"
+#include "temp_file.hpp"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using view = pairwise_view<sequence_list>;
+
+// The triangle's counts as the n by n matrix of compute_distance.
+tMatrix<double> square(const phylokit::count_triangle& counts)
+{
+    const unsigned long n = counts.size();
+    tMatrix<double> m(n, n);
+    for (unsigned long i = 0; i < n; ++i)
+        for (unsigned long j = 0; j < n; ++j)
+            m(i, j) = counts(i, j);
+    return m;
+}
+
+double total(const tMatrix<double>& m)
+{
+    double sum = 0;
+    for (double cell : m.cells)
+        sum += cell;
+    return sum;
+}
+
+// Rates by bytes in a way that tells many pairs of bases apart, so that the ratings fall into
+// more classes than the byte codes have bits and the records' pairs are merged instead.
+struct many_classes {
+    int operator()(char x1, char x2, char y1, char y2) const
+    {
+        return x1 != y1 && (x2 + y2) % 3 == 0 ? 1 : 0;
+    }
+};
+
+// compute_distance and pairwise_counts on one and on two threads, against the rescan.
+template <class Classifier>
+void expect_rescan_counts(const sequence_list& list, const Classifier& classifier)
+{
+    const tMatrix<double> expected = counted_by_rescan(list, classifier);
+    EXPECT_GT(total(expected), 0);
+    for (unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        ProgressSink ignored;
+        const phylokit::count_triangle counts =
+            phylokit::detail::pairwise_counts_on(view(list), classifier, threads, ignored);
+        EXPECT_EQ(counts.size(), list.size());
+        EXPECT_EQ(square(counts).cells, expected.cells);
+        tMatrix<double> m;
+        phylokit::detail::compute_distance_on(view(list), m, classifier, threads);
+        EXPECT_EQ(m.cells, expected.cells);
+    }
+}
+
+// Gaps, N, lower case, T for U and wobble pairs in both orders, with surplus and unpartnered
+// brackets and sequences shorter or longer than their structures (see random_alignment.hpp).
+TEST(PairwiseCounts, EqualThePlainCountOnRandomAlignmentsForEveryClassifier)
+{
+    std::mt19937 random(170417);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        temp_file file(random_forester_alignment(random, 30 + 10 * round));
+        sequence_list list;
+        parse_forester(file.path(), list);
+        {
+            SCOPED_TRACE("PairSensor");
+            expect_rescan_counts(list, PairSensor());
+        }
+        {
+            SCOPED_TRACE("symmetric_pair_sensor");
+            expect_rescan_counts(list, symmetric_pair_sensor());
+        }
+        {
+            SCOPED_TRACE("hemi_pair_sensor");
+            expect_rescan_counts(list, hemi_pair_sensor());
+        }
+        {
+            SCOPED_TRACE("many classes");
+            expect_rescan_counts(list, many_classes());
+        }
+    }
+}
+
+// More than 255 shared pairs, so that the byte tallies of a row are added up more than once:
+// records alternate between G-C and C-G pairs (any case), with a random pair now and then.
+TEST(PairwiseCounts, CountMoreSharedPairsThanAByteHolds)
+{
+    std::mt19937 random(255);
+    const char* const canonical[] = {"AU", "UA", "GC", "CG", "GU", "UG", "gt", "tg", "ua", "NN"};
+    const int pairs = 600;
+    const std::string structure = std::string(pairs, '(') + "..." + std::string(pairs, ')');
+    std::string text;
+    for (int r = 0; r < 8; ++r) {
+        std::string bases(structure.size(), 'A');
+        for (int k = 0; k < pairs; ++k) {
+            const char* pair = random() % 5 == 0 ? canonical[random() % 10]
+                               : r % 2           ? (random() % 2 ? "CG" : "cg")
+                                                 : (random() % 2 ? "GC" : "gc");
+            bases[static_cast<std::size_t>(k)] = pair[0];
+            bases[structure.size() - 1 - static_cast<std::size_t>(k)] = pair[1];
+        }
+        text += ">r" + std::to_string(r) + "\n" + bases + "\n" + structure + "\n";
+    }
+    temp_file file(text);
+    sequence_list list;
+    parse_bdb(file.path(), list);
+    expect_rescan_counts(list, PairSensor());
+    expect_rescan_counts(list, hemi_pair_sensor());
+    const phylokit::count_triangle counts = phylokit::pairwise_counts(view(list), PairSensor());
+    EXPECT_GT(counts.largest(), 255u);
+}
+
+// The classes of PairSensor's table over the bases that occur: one per canonical pair in its
+// upper-case RNA form, nothing for the others, and every rating read back from bits and masks.
+TEST(PairwiseCounts, ClassesKeepEveryRating)
+{
+    const std::string letters = "ACGUTacgu-N";
+    std::vector<std::pair<char, char>> bases;
+    for (char a : letters)
+        for (char b : letters)
+            bases.emplace_back(a, b);
+    const std::size_t codes = bases.size();
+    const auto table_of = [&](const auto& classify) {
+        std::vector<unsigned char> table(codes * codes);
+        for (std::size_t x = 0; x < codes; ++x)
+            for (std::size_t y = 0; y < codes; ++y)
+                table[x * codes + y] =
+                    static_cast<unsigned char>(classify(bases[x].first, bases[x].second,
+                                                        bases[y].first, bases[y].second) == 1);
+        return table;
+    };
+
+    std::vector<unsigned char> bit, mask;
+    const std::vector<unsigned char> table = table_of(PairSensor());
+    ASSERT_TRUE(phylokit::detail::pair_classes(table, codes, bit, mask));
+    unsigned char bits = 0;
+    for (std::size_t x = 0; x < codes; ++x) {
+        bits = static_cast<unsigned char>(bits | bit[x]);
+        for (std::size_t y = 0; y < codes; ++y)
+            EXPECT_EQ(table[x * codes + y] != 0, (mask[x] & bit[y]) != 0);
+    }
+    EXPECT_EQ(bits, 0x3f);
+
+    EXPECT_FALSE(phylokit::detail::pair_classes(table_of(many_classes()), codes, bit, mask));
+}
+
+// Pair columns beyond the byte limit are left to the merge: the coding says so instead of
+// taking the memory.
+TEST(PairwiseCounts, CodingRefusesTooManyPairColumns)
+{
+    temp_file file(">a\nGGAAACC\n((...))\n>b\nCCAAAGG\n((...))\n>c\nCCAAAGG\n(.....)\n");
+    sequence_list list;
+    parse_bdb(file.path(), list);
+    phylokit::detail::alignment_pairs<std::uint32_t> all;
+    ASSERT_TRUE(phylokit::detail::collect_alignment_pairs(view(list), all));
+    const std::vector<unsigned char> bit(all.bases.size(), 1), mask(all.bases.size(), 1);
+    phylokit::detail::pair_column_codes coded;
+    ASSERT_TRUE(phylokit::detail::code_pair_columns(all, bit, mask, coded));
+    EXPECT_EQ(coded.columns, 2u);
+    EXPECT_FALSE(phylokit::detail::code_pair_columns(all, bit, mask, coded, 3 * 2 - 1));
+}
+
+TEST(CountTriangle, HoldsEachPairOfRecordsOnce)
+{
+    phylokit::count_triangle counts(4);
+    EXPECT_EQ(counts.size(), 4u);
+    EXPECT_EQ(counts.largest(), 0u);
+    counts.row(0)[0] = 1; // (0, 1)
+    counts.row(0)[2] = 3; // (0, 3)
+    counts.row(2)[0] = 7; // (2, 3)
+    EXPECT_EQ(counts(1, 0), 1u);
+    EXPECT_EQ(counts(0, 3), 3u);
+    EXPECT_EQ(counts(3, 2), 7u);
+    EXPECT_EQ(counts(2, 2), 0u);
+    EXPECT_EQ(counts(1, 3), 0u);
+    EXPECT_EQ(counts.largest(), 7u);
+    EXPECT_EQ(phylokit::count_triangle(1).largest(), 0u);
+    EXPECT_EQ(phylokit::count_triangle().size(), 0u);
+}
+
+} // namespace
