@@ -1,8 +1,10 @@
-// The counting by pair column and the compact triangle of counts, against the plain rescan.
+// The counting by pair column and the compact triangle of counts, against the plain rescan; the
+// matrix text written from the triangle, against print_distance_matrix.
 
 #include "bdb_parser.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
+#include "count_matrix_text.hpp"
 #include "count_triangle.hpp"
 #include "forester_parser.hpp"
 #include "hemi_pair_sensor.hpp"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,6 +197,96 @@ TEST(CountTriangle, HoldsEachPairOfRecordsOnce)
     EXPECT_EQ(counts.largest(), 7u);
     EXPECT_EQ(phylokit::count_triangle(1).largest(), 0u);
     EXPECT_EQ(phylokit::count_triangle().size(), 0u);
+}
+
+using name_range = std::pair<const char*, const char*>;
+
+// What print_distance_matrix writes for the same counts on a fresh stream, whole values and
+// aligned, as the pairSens run called it.
+std::string printed(const phylokit::count_triangle& counts, const std::vector<name_range>& names)
+{
+    std::ostringstream out;
+    phylokit::print_distance_matrix(out, square(counts), names.begin(), names.end(), true, true);
+    return out.str();
+}
+
+struct text_case {
+    const char* name;
+    unsigned long records;
+    // Counts of row i right of the diagonal, row after row; repeated to fill the triangle.
+    std::vector<phylokit::count_triangle::count> counts;
+};
+
+const text_case text_cases[] = {
+    {"no record", 0, {}},
+    {"one record", 1, {}},
+    {"all zero", 3, {0}},
+    {"largest 9", 3, {9, 1, 0}},
+    {"largest 10", 3, {10, 1, 0}},
+    {"largest 999999", 4, {999999, 5, 0}},
+    // From a million on, the stream's general notation: 1e+06, 1.23457e+08.
+    {"a million and more", 4, {1000000, 123456789, 5, 0, 4294967295u, 12}},
+    {"counts above the table", 5, {70000, 65535, 65536, 3}},
+    // Several bands of rows and several blocks of text.
+    {"many records", 300, {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144}},
+};
+
+TEST(CountMatrixText, IsWhatPrintDistanceMatrixWrites)
+{
+    const std::vector<std::string> some_names = {"seq 1", "b", "long name", "t\tx ",
+                                                 std::string("a\0b", 3)};
+    for (const text_case& c : text_cases) {
+        SCOPED_TRACE(c.name);
+        phylokit::count_triangle counts(c.records);
+        std::size_t k = 0;
+        for (unsigned long i = 0; i < c.records; ++i)
+            for (unsigned long j = i + 1; j < c.records; ++j)
+                counts.row(i)[j - i - 1] = c.counts[k++ % c.counts.size()];
+        std::vector<std::string> name_texts;
+        for (unsigned long r = 0; r < c.records; ++r)
+            name_texts.push_back(some_names[r % some_names.size()] + std::to_string(r / 5));
+        std::vector<name_range> names;
+        for (const std::string& name : name_texts)
+            names.emplace_back(name.data(), name.data() + name.size());
+
+        const std::string expected = printed(counts, names);
+        EXPECT_EQ(phylokit::count_matrix_text(counts, names.begin(), names.end()), expected);
+        std::ostringstream out;
+        phylokit::write_count_matrix(out, counts, names.begin(), names.end());
+        EXPECT_EQ(out.str(), expected);
+    }
+}
+
+// Takes `room` bytes, then fails.
+class full_buffer : public std::streambuf {
+  public:
+    explicit full_buffer(std::size_t room) : room_(room) {}
+    std::string taken;
+
+  protected:
+    std::streamsize xsputn(const char* s, std::streamsize count) override
+    {
+        const auto n = std::min(static_cast<std::size_t>(count), room_ - taken.size());
+        taken.append(s, n);
+        return static_cast<std::streamsize>(n);
+    }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+
+  private:
+    std::size_t room_;
+};
+
+TEST(CountMatrixText, AStreamErrorStopsTheWriting)
+{
+    const unsigned long n = 400;
+    phylokit::count_triangle counts(n);
+    const std::string name = "record";
+    const std::vector<name_range> names(n, name_range(name.data(), name.data() + name.size()));
+    full_buffer buffer(1000);
+    std::ostream out(&buffer);
+    phylokit::write_count_matrix(out, counts, names.begin(), names.end());
+    EXPECT_TRUE(out.fail());
+    EXPECT_EQ(buffer.taken, printed(counts, names).substr(0, 1000));
 }
 
 } // namespace
