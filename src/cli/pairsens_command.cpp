@@ -65,16 +65,17 @@ int pairsens_command(const std::vector<std::string>& args)
     if (hemi + report + groups > 1)
         return usage_error("pairsens: --hemi, --report and --groups exclude each other");
 
-    if (report)
-        return stream_on_input(parsed.file,
-                               [definition](const std::string& path, std::ostream& out) {
-                                   run_pairsens_report(path, definition, out);
-                               });
-    return run_on_input(parsed.file, [=](const std::string& path) {
-        if (hemi)
-            return run_pairsens_hemi(path);
-        if (groups)
+    if (groups)
+        return run_on_input(parsed.file, [definition](const std::string& path) {
             return run_pairsens_groups(path, definition);
-        return run_pairsens_matrix(path, definition);
+        });
+    // The matrix of 5,000 records is 75 MB of text: it goes out row by row as it is made.
+    return stream_on_input(parsed.file, [=](const std::string& path, std::ostream& out) {
+        if (report)
+            run_pairsens_report(path, definition, out);
+        else if (hemi)
+            run_pairsens_hemi(path, out);
+        else
+            run_pairsens_matrix(path, definition, out);
     });
 }

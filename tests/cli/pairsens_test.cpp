@@ -236,7 +236,7 @@ TEST(PairsensCli, EveryMatrixReadsBackIntoPairgrove)
                      "AF-1_=_clone_3:2.375):0.125,\xC3\x96lbaum__1_:-0.2625);\n");
 }
 
-// 20,000 records need a matrix of 3.2 GB: within the machine's memory, so the size guard lets it
+// 40,000 records need 3.2 GB of counts: within the machine's memory, so the size guard lets them
 // through, but beyond the address space the shell grants here, so the allocation itself fails.
 TEST(PairsensCli, AnAllocationFailureIsARejectionNotACrash)
 {
@@ -244,7 +244,7 @@ TEST(PairsensCli, AnAllocationFailureIsARejectionNotACrash)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
     std::string alignment;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 40000; ++i)
         alignment += ">s\nA\n.\n";
     temp_file file(alignment);
     const cli_result r = run_shell(

@@ -1,9 +1,11 @@
 // The pairSens pipeline: the three readers in their order, CBC counting on one and on two
-// threads against a pair-by-pair count with get_next_brace_pair, and the printed matrix against
-// a layout built here, read back by the matrix reader whatever the names.
+// threads against a pair-by-pair count with get_next_brace_pair, and the printed matrix, as a
+// string and streamed, against a layout built here, read back by the matrix reader whatever the
+// names.
 
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
+#include "count_triangle.hpp"
 #include "fuzz_input.hpp"
 #include "hemi_pair_sensor.hpp"
 #include "pair_changes.hpp"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +166,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string printed = run_pairsens(path);
     FUZZ_CHECK(printed == layout);
+    std::ostringstream streamed;
+    run_pairsens_matrix(path, cbc_definition::directed, streamed);
+    FUZZ_CHECK(streamed.str() == printed);
+
+    // The triangle of counts that the runs keep holds the matrix's counts.
+    const phylokit::count_triangle counts = phylokit::pairwise_counts(view, PairSensor());
+    FUZZ_CHECK(counts.size() == n);
+    for (unsigned long i = 0; i < n; ++i)
+        for (unsigned long j = 0; j < n; ++j)
+            FUZZ_CHECK(counts(i, j) == one(i, j));
 
     // Read back by the matrix reader, whatever the names.
     if (n > 0 && n <= 300) {

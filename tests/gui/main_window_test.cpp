@@ -1,9 +1,13 @@
+#include "cbc_rescan.hpp"
 #include "foldconv_run.hpp"
+#include "forester_parser.hpp"
 #include "main_window.hpp"
 #include "pairgrove_run.hpp"
 #include "pairsens_run.hpp"
 #include "parse_distance_matrix.hpp"
 #include "preferences_dialog.hpp"
+#include "random_alignment.hpp"
+#include "temp_file.hpp"
 #include "tree_window.hpp"
 
 #include <QAction>
@@ -54,7 +58,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <random>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -854,6 +861,29 @@ class MainWindowTest : public QObject {
             QCOMPARE(pane(window, inputs[i])->toPlainText(), i == tab ? input : QString());
         }
         QCOMPARE(hasNewPairSensOutput(window), flag);
+    }
+
+    // The pane shows the matrix of a plain pair-by-pair count as print_distance_matrix prints
+    // it, over more records than the output is written in one go.
+    void pairSensOutputIsThePrintedPlainCount()
+    {
+        std::mt19937 random(62);
+        const std::string alignment = random_forester_alignment(random, 300);
+        const temp_file file(alignment);
+        sequence_list list;
+        parse_forester(file.path(), list);
+        const tMatrix<double> counts = counted_by_rescan(list);
+        const name_data<base_adaptor<sequence_list>> names(list);
+        std::ostringstream expected;
+        phylokit::print_distance_matrix(expected, counts, names.name_begin(), names.name_end(),
+                                        true, true);
+
+        MainWindow window;
+        tabs(window)->setCurrentIndex(1);
+        pane(window, "pairSensInput")->setPlainText(QString::fromStdString(alignment));
+        QVERIFY(runCurrentTool(window));
+        QCOMPARE(pane(window, "pairSensOutput")->toPlainText(),
+                 QString::fromStdString(expected.str()));
     }
 
     void runFailuresOfAnyKindKeepEverything_data()

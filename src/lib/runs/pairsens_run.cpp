@@ -4,15 +4,15 @@
 #include "cbc_groups.hpp"
 #include "cbc_report.hpp"
 #include "cbcs.hpp"
+#include "count_matrix_text.hpp"
 #include "forester_parser.hpp"
 #include "hemi_pair_sensor.hpp"
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
 #include "run_failure.hpp"
-#include "tMatrix.hpp"
 #include "text_error.hpp"
 
-#include <sstream>
+#include <ostream>
 #include <stdexcept>
 
 const std::vector<alignment_reader>& pairsens_readers()
@@ -51,27 +51,38 @@ using record_names = name_data<base_adaptor<sequence_list>>;
 // The counts of every two records by `classifier`, reported to `progress`; throws run_cancelled
 // when it cancels the run.
 template <class Classifier>
-tMatrix<double> counted(const sequence_list& sequences, const Classifier& classifier,
-                        run_progress& progress)
+phylokit::count_triangle counted(const sequence_list& sequences, const Classifier& classifier,
+                                 run_progress& progress)
 {
     const unsigned long n = sequences.size();
     progress.begin(n < 2 ? 0 : n * (n - 1) / 2);
     progress_relay relay(progress);
-    tMatrix<double> counts;
-    phylokit::compute_distance(pairwise_view<sequence_list>(sequences), counts, classifier, relay);
+    phylokit::count_triangle counts =
+        phylokit::pairwise_counts(pairwise_view<sequence_list>(sequences), classifier, relay);
     if (relay.cancelled())
         throw run_cancelled();
     return counts;
 }
 
+template <class Classifier>
+phylokit::count_triangle counted(const sequence_list& sequences, const Classifier& classifier)
+{
+    run_progress ignored;
+    return counted(sequences, classifier, ignored);
+}
+
 // The aligned matrix of the records' counts, as the window shows it.
-std::string matrix_text(const sequence_list& sequences, const tMatrix<double>& counts)
+std::string matrix_text(const sequence_list& sequences, const phylokit::count_triangle& counts)
 {
     const record_names names(sequences);
-    std::ostringstream text;
-    phylokit::print_distance_matrix(text, counts, names.name_begin(), names.name_end(), true, true);
-    text.flush();
-    return text.str();
+    return phylokit::count_matrix_text(counts, names.name_begin(), names.name_end());
+}
+
+void write_matrix(std::ostream& out, const sequence_list& sequences,
+                  const phylokit::count_triangle& counts)
+{
+    const record_names names(sequences);
+    phylokit::write_count_matrix(out, counts, names.name_begin(), names.name_end());
 }
 
 } // namespace
@@ -102,6 +113,14 @@ std::string run_pairsens_matrix(const std::string& file_name, cbc_definition def
     });
 }
 
+void run_pairsens_matrix(const std::string& file_name, cbc_definition definition, std::ostream& out)
+{
+    const sequence_list sequences = read_alignment(file_name, pairsens_readers());
+    with_cbc_classifier(definition, [&](const auto& classifier) {
+        write_matrix(out, sequences, counted(sequences, classifier));
+    });
+}
+
 std::string run_pairsens_hemi(const std::string& file_name)
 {
     run_progress ignored;
@@ -114,6 +133,12 @@ std::string run_pairsens_hemi(const std::string& file_name, run_progress& progre
     return matrix_text(sequences, counted(sequences, hemi_pair_sensor(), progress));
 }
 
+void run_pairsens_hemi(const std::string& file_name, std::ostream& out)
+{
+    const sequence_list sequences = read_alignment(file_name, pairsens_readers());
+    write_matrix(out, sequences, counted(sequences, hemi_pair_sensor()));
+}
+
 std::string run_pairsens_groups(const std::string& file_name, cbc_definition definition)
 {
     run_progress ignored;
@@ -124,9 +149,10 @@ std::string run_pairsens_groups(const std::string& file_name, cbc_definition def
                                 run_progress& progress)
 {
     const sequence_list sequences = read_alignment(file_name, pairsens_readers());
-    const tMatrix<double> counts = with_cbc_classifier(definition, [&](const auto& classifier) {
-        return counted(sequences, classifier, progress);
-    });
+    const phylokit::count_triangle counts =
+        with_cbc_classifier(definition, [&](const auto& classifier) {
+            return counted(sequences, classifier, progress);
+        });
 
     std::vector<std::string> names;
     const record_names records(sequences);

@@ -47,10 +47,17 @@ std::string run_pairsens_matrix(const std::string& file_name, cbc_definition def
 std::string run_pairsens_matrix(const std::string& file_name, cbc_definition definition,
                                 run_progress& progress);
 
+// The same text written to `out` as it is made, for matrices too large to be held as text
+// (5,000 records make 75 MB). Every failure of reading and counting comes before the first
+// byte is written; a stream error stops the writing and stays in the stream's state.
+void run_pairsens_matrix(const std::string& file_name, cbc_definition definition,
+                         std::ostream& out);
+
 // The matrix of hemi-CBC counts (canonical pairs with exactly one base changed), in
-// run_pairsens's layout.
+// run_pairsens's layout, as a string or written to `out` as the matrix above.
 std::string run_pairsens_hemi(const std::string& file_name);
 std::string run_pairsens_hemi(const std::string& file_name, run_progress& progress);
+void run_pairsens_hemi(const std::string& file_name, std::ostream& out);
 
 // The records joined by chains of pairs without CBC (see phylokit::zero_cbc_groups): one line
 // per group, largest first, of its records' names separated by one blank.

@@ -198,6 +198,20 @@ std::string report_of(const std::string& path, cbc_definition definition)
     return out.str();
 }
 
+std::string streamed_matrix(const std::string& path, cbc_definition definition)
+{
+    std::ostringstream out;
+    run_pairsens_matrix(path, definition, out);
+    return out.str();
+}
+
+std::string streamed_hemi(const std::string& path)
+{
+    std::ostringstream out;
+    run_pairsens_hemi(path, out);
+    return out.str();
+}
+
 struct variant_case {
     const char* name;
     std::string (*run)(const std::string& path);
@@ -220,7 +234,20 @@ const variant_case variant_cases[] = {
      "    Chlamydomonas_incerta 3 0 4 3\n"
      "           Volvox_carteri 2 4 0 2\n"
      "         Gonium_pectorale 0 3 2 0\n"},
+    {"matrix, symmetric, streamed",
+     [](const std::string& path) { return streamed_matrix(path, cbc_definition::symmetric); },
+     "4\n"
+     "Chlamydomonas_reinhardtii 0 3 2 0\n"
+     "    Chlamydomonas_incerta 3 0 4 3\n"
+     "           Volvox_carteri 2 4 0 2\n"
+     "         Gonium_pectorale 0 3 2 0\n"},
     {"hemi-CBCs", run_pairsens_hemi,
+     "4\n"
+     "Chlamydomonas_reinhardtii 0 0 0 1\n"
+     "    Chlamydomonas_incerta 0 0 0 0\n"
+     "           Volvox_carteri 0 0 0 0\n"
+     "         Gonium_pectorale 1 0 0 0\n"},
+    {"hemi-CBCs, streamed", streamed_hemi,
      "4\n"
      "Chlamydomonas_reinhardtii 0 0 0 1\n"
      "    Chlamydomonas_incerta 0 0 0 0\n"
@@ -279,9 +306,13 @@ TEST(PairsensRun, VariantsRejectAsTheMatrixDoes)
         }
     }
     // Nothing reaches the stream before the input is read.
-    std::ostringstream out;
-    EXPECT_THROW(run_pairsens_report(file.path(), cbc_definition::symmetric, out), text_error);
-    EXPECT_EQ(out.str(), "");
+    std::ostringstream report, matrix, hemi;
+    EXPECT_THROW(run_pairsens_report(file.path(), cbc_definition::symmetric, report), text_error);
+    EXPECT_THROW(run_pairsens_matrix(file.path(), cbc_definition::directed, matrix), text_error);
+    EXPECT_THROW(run_pairsens_hemi(file.path(), hemi), text_error);
+    EXPECT_EQ(report.str(), "");
+    EXPECT_EQ(matrix.str(), "");
+    EXPECT_EQ(hemi.str(), "");
 }
 
 TEST(PairsensRun, VariantsReportProgressAndCanBeCancelled)
@@ -329,7 +360,7 @@ TEST(PairsensRun, RefusesAMatrixBeyondHalfTheMemory)
     }
     catch (const text_error& e) {
         const std::string start = "The input holds 500000 records; their 500000 by 500000 "
-                                  "matrix would need 1907349 MB of memory";
+                                  "matrix would need 476837 MB of memory";
         EXPECT_EQ(e.message().substr(0, start.size()), start);
     }
 }
