@@ -1,8 +1,10 @@
 // CBC counting on a generated alignment of 2,000 records x 400 columns with about 100 base pairs
-// each: compute_distance (each record's pairs enumerated once, lists merged, ratings looked up,
-// all cores) against the literal rescan (both records' pairs enumerated with
-// get_next_brace_pair for every pair of records, the classifier asked for every shared pair).
-// Prints seconds and shared-pair classifications per second of both, and the speed-up.
+// each (generated_alignment.hpp): pairwise_counts (each record's pairs enumerated once, every
+// record coded as one byte per pair column and counted by lookup, all cores, into a triangle of
+// counts), and compute_distance (the same, then the n x n matrix of doubles) on all cores and on
+// one, against the literal rescan (both records' pairs enumerated with get_next_brace_pair for
+// every pair of records, the classifier asked for every shared pair). Prints seconds and
+// shared-pair classifications per second of each, and the speed-up.
 //
 // Then the pairSens runs on the same file, reading and printing included: the plain matrix
 // against the hemi-CBC matrix, the order-free matrix and the groups (each should take at most
@@ -100,6 +102,29 @@ void counted(benchmark::State& state, unsigned threads, double& seconds)
         state.SkipWithError("the matrix differs from the rescan's");
     state.counters["seconds"] = seconds;
     state.counters["classifications_per_s"] = static_cast<double>(shared_pairs) / seconds;
+}
+
+double triangle_seconds = 0;
+
+void pairwise_counts_all_cores(benchmark::State& state)
+{
+    const sequence_list& list = alignment().list();
+    phylokit::count_triangle counts;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        counts = phylokit::pairwise_counts(view(list), PairSensor());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    triangle_seconds = total / static_cast<double>(state.iterations());
+    bool same = counts.size() == rescan_matrix.rows;
+    for (unsigned long i = 0; same && i < counts.size(); ++i)
+        for (unsigned long j = 0; j < counts.size(); ++j)
+            same = same && counts(i, j) == rescan_matrix(i, j);
+    if (!rescan_matrix.cells.empty() && !same)
+        state.SkipWithError("the counts differ from the rescan's");
+    state.counters["seconds"] = triangle_seconds;
+    state.counters["classifications_per_s"] = static_cast<double>(shared_pairs) / triangle_seconds;
 }
 
 void compute_distance_all_cores(benchmark::State& state)
@@ -238,6 +263,7 @@ void pairsens_report(benchmark::State& state)
 BENCHMARK(nested_pairs)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(marna_blank_name)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(literal_rescan)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(pairwise_counts_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(compute_distance_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(compute_distance_one_thread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(pairsens_run)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -257,6 +283,10 @@ int main(int argc, char** argv)
                     records, columns, shared_pairs);
         std::printf("  literal rescan          %9.3f s  %12.0f classifications/s\n", rescan_seconds,
                     static_cast<double>(shared_pairs) / rescan_seconds);
+        if (triangle_seconds > 0)
+            std::printf("  pairwise_counts         %9.3f s  %12.0f classifications/s  %6.1fx\n",
+                        triangle_seconds, static_cast<double>(shared_pairs) / triangle_seconds,
+                        rescan_seconds / triangle_seconds);
         std::printf("  compute_distance        %9.3f s  %12.0f classifications/s  %6.1fx\n",
                     fast_seconds, static_cast<double>(shared_pairs) / fast_seconds,
                     rescan_seconds / fast_seconds);
