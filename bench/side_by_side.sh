@@ -9,9 +9,10 @@
 # Usage: bench/side_by_side.sh [-r ROUNDS] [-s "SIZES"] [BUILD_DIR [ROW...]]
 #   BUILD_DIR   a build with -DHELIXOR_BUILD_BENCH=ON (helixor-cli and the input generators);
 #               build-bench, where `make bench` builds, by default
-#   ROW         the rows to run, all by default: bionj
+#   ROW         the rows to run, all by default: bionj pairsens
 #   -r ROUNDS   alternated runs of each program per input (default 3)
-#   -s "SIZES"  the input sizes of the rows that take one (bionj: taxa, "1000 2000 3000 5000")
+#   -s "SIZES"  the input sizes of the rows that take one (bionj: taxa, "1000 2000 3000 5000";
+#               pairsens: records, "2000 5000")
 #
 # Peers missing from the machine are installed from the Debian packages named in each row.
 set -euo pipefail
@@ -22,7 +23,7 @@ while getopts "r:s:" option; do
     case $option in
     r) rounds=$OPTARG ;;
     s) sizes=$OPTARG ;;
-    *) sed -n '9,16p' "$0" >&2; exit 2 ;;
+    *) sed -n '9,17p' "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -33,12 +34,22 @@ if [ ! -x "$cli" ]; then
     echo "helixor-cli not found in '$build'; build it first (make bench)" >&2
     exit 2
 fi
-all_rows=(bionj)
+all_rows=(bionj pairsens)
 rows=("$@")
 [ ${#rows[@]} -eq 0 ] && rows=("${all_rows[@]}")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/helixor-side-by-side-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+
+# install_packages PACKAGE...: installs Debian packages.
+install_packages() {
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing the peers: $*" >&2
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "$@" >&2
+}
 
 # need_packages PROGRAM=PACKAGE...: installs the packages whose program is missing.
 need_packages() {
@@ -46,13 +57,7 @@ need_packages() {
     for pair in "$@"; do
         command -v "${pair%%=*}" >/dev/null 2>&1 || missing+=("${pair#*=}")
     done
-    [ ${#missing[@]} -eq 0 ] && return
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing the peers: ${missing[*]}" >&2
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >&2
+    [ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
 }
 
 load() {
@@ -136,6 +141,53 @@ row_bionj() {
     echo "  time grows as n^k: helixor $(growth "$fit_h"), clearcut $(growth "$fit_c")," \
         "quicktree $(growth "$fit_q")"
     echo "  targets: x clearcut <= 1.0, x quicktree <= 0.5, helixor k <= 3.1, x memory <= 3"
+    echo "  $(load)"
+}
+
+# CBC matrix: `helixor-cli pairsens` (reading and printing included) against a plain numpy
+# script (pairsens_numpy.py, Debian package python3-numpy) on bracket-dot-bracket alignments of
+# 400 columns from generate_alignment; both print the same text, which is checked. Target: at
+# most 0.15 times numpy's time at 2,000 and 5,000 records, at most 120 MiB at 5,000.
+row_pairsens() {
+    local python=/usr/bin/python3
+    "$python" -c 'import numpy' 2>/dev/null || install_packages python3-numpy
+    local generator=$build/bench/generate_alignment
+    local script
+    script=$(dirname "$0")/pairsens_numpy.py
+    if [ ! -x "$generator" ]; then
+        echo "generate_alignment not found in '$build/bench'; build the benchmarks" >&2
+        exit 2
+    fi
+    local n a r h p hm pm
+    echo "CBC matrix: helixor-cli pairsens against pairsens_numpy.py (numpy), 400 columns"
+    echo "  medians of $rounds alternated runs; $(load)"
+    printf '%8s %10s %9s %9s %12s %10s\n' records "helixor s" "numpy s" "x numpy" \
+        "helixor MiB" "numpy MiB"
+    for n in ${sizes:-2000 5000}; do
+        a=$work/alignment$n.bdb
+        "$generator" "$n" >"$a"
+        "$cli" pairsens "$a" >"$work/helixor.txt"
+        "$python" "$script" "$a" >"$work/numpy.txt"
+        if ! cmp -s "$work/helixor.txt" "$work/numpy.txt"; then
+            echo "helixor-cli and the numpy script print different matrices for $n records" >&2
+            exit 1
+        fi
+        rm -f "$work"/pairsens-* "$work/helixor.txt" "$work/numpy.txt"
+        for r in $(seq "$rounds"); do
+            measure pairsens-helixor "$cli" pairsens "$a"
+            measure pairsens-numpy "$python" "$script" "$a"
+        done
+        h=$(median "$work/pairsens-helixor.seconds")
+        p=$(median "$work/pairsens-numpy.seconds")
+        hm=$(median "$work/pairsens-helixor.kib")
+        pm=$(median "$work/pairsens-numpy.kib")
+        printf '%8s %10.2f %9.2f %9s %12.1f %10.1f\n' "$n" "$h" "$p" "$(ratio "$h" "$p")" \
+            "$(awk -v k="$hm" 'BEGIN { print k / 1024 }')" \
+            "$(awk -v k="$pm" 'BEGIN { print k / 1024 }')"
+        rm -f "$a"
+    done
+    echo "  the same text from both at every size"
+    echo "  targets: x numpy <= 0.15 at 2000 and 5000 records, helixor <= 120 MiB at 5000"
     echo "  $(load)"
 }
 
