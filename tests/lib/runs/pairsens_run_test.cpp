@@ -1,11 +1,19 @@
+#include "cbc_rescan.hpp"
+#include "cbcs.hpp"
+#include "forester_parser.hpp"
+#include "hemi_pair_sensor.hpp"
+#include "pair_iterator.hpp"
 #include "pairsens_run.hpp"
+#include "random_alignment.hpp"
 #include "run_failure.hpp"
+#include "symmetric_pair_sensor.hpp"
 #include "temp_file.hpp"
 #include "text_error.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <new>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -281,6 +289,44 @@ TEST(PairsensRun, VariantsCountReportAndGroup)
     for (const variant_case& c : variant_cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.run(file.path()), c.text);
+    }
+}
+
+// The matrix that print_distance_matrix prints for the plain pair-by-pair count of `list`.
+template <class Classifier>
+std::string printed_rescan(const sequence_list& list, const Classifier& classifier)
+{
+    const name_data<base_adaptor<sequence_list>> names(list);
+    std::ostringstream out;
+    phylokit::print_distance_matrix(out, counted_by_rescan(list, classifier), names.name_begin(),
+                                    names.name_end(), true, true);
+    return out.str();
+}
+
+// Every matrix of the runs, as a string and streamed, on random alignments with gaps, N, lower
+// case, T for U and wobble pairs in both orders (see random_alignment.hpp): the printed plain
+// count, over sizes from a few records to more rows than one block of output.
+TEST(PairsensRun, MatricesArePrintedPlainCountsOnRandomAlignments)
+{
+    std::mt19937 random(1517);
+    for (int records : {2, 45, 300}) {
+        SCOPED_TRACE(records);
+        const temp_file file(random_forester_alignment(random, records));
+        sequence_list list;
+        parse_forester(file.path(), list);
+        const std::string directed = printed_rescan(list, PairSensor());
+        const std::string symmetric = printed_rescan(list, symmetric_pair_sensor());
+        const std::string hemi = printed_rescan(list, hemi_pair_sensor());
+        if (records > 2) {
+            EXPECT_NE(directed, symmetric);
+        }
+        EXPECT_EQ(run_pairsens(file.path()), directed);
+        EXPECT_EQ(run_pairsens_matrix(file.path(), cbc_definition::directed), directed);
+        EXPECT_EQ(streamed_matrix(file.path(), cbc_definition::directed), directed);
+        EXPECT_EQ(run_pairsens_matrix(file.path(), cbc_definition::symmetric), symmetric);
+        EXPECT_EQ(streamed_matrix(file.path(), cbc_definition::symmetric), symmetric);
+        EXPECT_EQ(run_pairsens_hemi(file.path()), hemi);
+        EXPECT_EQ(streamed_hemi(file.path()), hemi);
     }
 }
 
