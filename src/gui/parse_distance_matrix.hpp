@@ -8,10 +8,12 @@
 #include "text_error.hpp"
 #include "text_stepping.hpp"
 
+#include <algorithm>
 #include <boost/spirit/include/classic_core.hpp>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,8 +57,9 @@
 // - "invalid number of columns" when a row does not hold n values;
 // - a path that is not a readable regular file, or a matrix larger than half of the
 //   physical memory (see phylokit::refuse_oversized_matrix).
-// The count sizes nothing before the rows that it counts have been read, so a huge count in
-// a small file cannot exhaust memory.
+// The count reserves room for the values only when the file is long enough to hold them (every
+// value takes two bytes at least, a digit and a blank or a line break), so a huge count in a
+// small file cannot exhaust memory.
 inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matrix,
                                   std::vector<std::string>& names);
 
@@ -69,30 +72,21 @@ struct collected_rows {
     std::vector<std::size_t> row_ends; // end of each row's values in `values`
     std::vector<double> values;
     std::string current_name;
-    std::vector<double> row_values; // the current row's values, last one first
-};
 
-// Reads [first, last) as a signed 32-bit integer: an optional sign and digits, nothing else.
-inline bool whole_int32(const char* first, const char* last, std::int32_t& value)
-{
-    const char* p = first;
-    const bool negative = p != last && *p == '-';
-    if (p != last && (*p == '+' || *p == '-'))
-        ++p;
-    if (p == last)
-        return false;
-    const long long limit = negative ? 2147483648LL : 2147483647LL;
-    long long v = 0;
-    for (; p != last; ++p) {
-        if (!ascii::is_digit(*p))
-            return false;
-        v = v * 10 + (*p - '0');
-        if (v > limit)
-            return false;
+    // Takes the count from the header of a text of `text_size` bytes; room for the rows is made
+    // at once when the text can hold them, so that the values are neither moved nor grown.
+    void expect(long long n, std::size_t text_size)
+    {
+        count = n;
+        if (n <= 0 ||
+            static_cast<unsigned long long>(n) > text_size / 2 / static_cast<unsigned long long>(n))
+            return;
+        const auto rows = static_cast<std::size_t>(n);
+        names.reserve(rows);
+        row_ends.reserve(rows);
+        values.reserve(rows * rows);
     }
-    value = static_cast<std::int32_t>(negative ? -v : v);
-    return true;
-}
+};
 
 // The end of the longest number at the start of [first, last): an optional sign, digits, then
 // a fraction (a point and digits) and an exponent ("e" or "E", an optional sign and digits),
@@ -135,18 +129,31 @@ inline const char* number_end(const char* first, const char* last, bool& whole)
 // Reads [first, last) as a matrix value: a number as number_end takes it and nothing else, a
 // whole one within 32 bits, any other within the range of a double (read the same in every
 // locale; from_chars refuses a value beyond it, and one that would round to 0 but is not 0).
+// A whole number, the common case, is read in one pass.
 inline bool matrix_value(const char* first, const char* last, double& value)
 {
-    bool whole = true;
-    if (first == last || number_end(first, last, whole) != last)
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    if (p != last && (*p == '+' || *p == '-'))
+        ++p;
+    const char* const digits_start = p;
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
+    long long whole = 0;
+    for (; p != last && ascii::is_digit(*p); ++p) {
+        if (whole <= limit)
+            whole = whole * 10 + (*p - '0');
+    }
+    if (p == digits_start)
         return false;
-    if (whole) {
-        std::int32_t integer = 0;
-        if (!whole_int32(first, last, integer))
+    if (p == last) {
+        if (whole > limit)
             return false;
-        value = integer;
+        value = static_cast<double>(negative ? -whole : whole);
         return true;
     }
+    bool ignored = true;
+    if (number_end(first, last, ignored) != last)
+        return false;
     // from_chars takes no "+".
     const char* digits = *first == '+' ? first + 1 : first;
     const std::from_chars_result read = std::from_chars(digits, last, value);
@@ -168,6 +175,16 @@ inline const char* damaged_value_stop(const char* first, const char* last)
     if (end == last || !matrix_value(first, end, ignored))
         return first;
     return ascii::is_letter(*end) || *end == '_' ? nullptr : end;
+}
+
+// The first line break (LF or CR) in [first, last), or `last`: rows are long, so the library's
+// search, which takes many bytes a step, looks for each of the two.
+inline const char* first_line_break(const char* first, const char* last)
+{
+    const void* lf = std::memchr(first, '\n', static_cast<std::size_t>(last - first));
+    const char* end = lf ? static_cast<const char*>(lf) : last;
+    const void* cr = std::memchr(first, '\r', static_cast<std::size_t>(end - first));
+    return cr ? static_cast<const char*>(cr) : end;
 }
 
 // One data row from its first non-blank character up to its line break: the name, then n
@@ -192,44 +209,46 @@ struct matrix_row_parser : public boost::spirit::classic::parser<matrix_row_pars
     {
         using char_class::is_blank;
         const char* const start = scan.first;
-        const char* line_end = start;
-        while (line_end != scan.last && !text_stepping::is_line_break(*line_end))
-            ++line_end;
+        const char* const line_end = first_line_break(start, scan.last);
         const char* field_end = line_end;
         while (field_end != start && is_blank(field_end[-1]))
             --field_end;
         if (field_end == start)
             return scan.no_match();
 
-        const long long wanted = rows->count > 0 ? rows->count : 1;
-        rows->row_values.clear();
+        // The values go straight to the end of the others, last one first, and are turned round
+        // once the row has been read.
+        std::vector<double>& values = rows->values;
+        const std::size_t row_start = values.size();
+        const std::size_t wanted = rows->count > 0 ? static_cast<std::size_t>(rows->count) : 1;
         // The name ends where the values begin, less the blanks between them.
         const char* name_end = field_end;
-        while (static_cast<long long>(rows->row_values.size()) < wanted && name_end != start) {
+        while (values.size() - row_start < wanted && name_end != start) {
             const char* field_start = name_end;
             while (field_start != start && !is_blank(field_start[-1]))
                 --field_start;
             double value = 0;
             if (!matrix_value(field_start, name_end, value)) {
                 if (const char* stop = damaged_value_stop(field_start, name_end)) {
+                    values.resize(row_start);
                     scan.first = stop;
                     return scan.no_match();
                 }
                 break;
             }
-            rows->row_values.push_back(value);
+            values.push_back(value);
             name_end = field_start;
             while (name_end != start && is_blank(name_end[-1]))
                 --name_end;
         }
-        if (rows->row_values.empty()) {
+        if (values.size() == row_start) {
             // A row without any value: it stops making sense where one was due.
             scan.first = line_end;
             return scan.no_match();
         }
 
         rows->current_name.assign(start, name_end);
-        rows->values.insert(rows->values.end(), rows->row_values.rbegin(), rows->row_values.rend());
+        std::reverse(values.begin() + static_cast<std::ptrdiff_t>(row_start), values.end());
         scan.first = line_end;
         return scan.create_match(static_cast<std::size_t>(line_end - start),
                                  boost::spirit::classic::nil_t(), start, line_end);
@@ -273,7 +292,9 @@ inline bool match(const char* begin, const char* end, collected_rows& rows, cons
     namespace sp = boost::spirit::classic;
     using rule = sp::rule<sp::scanner<const char*>>;
 
-    const auto on_count = [&rows](int n) { rows.count = n; };
+    const auto on_count = [&rows, size = static_cast<std::size_t>(end - begin)](int n) {
+        rows.expect(n, size);
+    };
     const auto on_row = [&rows](const char*, const char*) {
         rows.names.push_back(rows.current_name);
         rows.row_ends.push_back(rows.values.size());
@@ -322,9 +343,9 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
     }
 
     phylokit::refuse_oversized_matrix(n, sizeof(double), "taxa");
-    tMatrix<double> read(n, n);
-    for (std::size_t k = 0; k < n * n; ++k)
-        read.cells[k] = rows.values[k];
-    matrix = std::move(read);
+    // The values are the cells, row by row: they become the matrix as they stand.
+    matrix.rows = n;
+    matrix.columns = n;
+    matrix.cells = std::move(rows.values);
     names = std::move(rows.names);
 }
