@@ -9,10 +9,10 @@
 # Usage: bench/side_by_side.sh [-r ROUNDS] [-s "SIZES"] [BUILD_DIR [ROW...]]
 #   BUILD_DIR   a build with -DHELIXOR_BUILD_BENCH=ON (helixor-cli and the input generators);
 #               build-bench, where `make bench` builds, by default
-#   ROW         the rows to run, all by default: bionj pairsens
+#   ROW         the rows to run, all by default: bionj pairsens matrix
 #   -r ROUNDS   alternated runs of each program per input (default 3)
 #   -s "SIZES"  the input sizes of the rows that take one (bionj: taxa, "1000 2000 3000 5000";
-#               pairsens: records, "2000 5000")
+#               pairsens: records, "2000 5000"; matrix: taxa, "3000")
 #
 # Peers missing from the machine are installed from the Debian packages named in each row.
 set -euo pipefail
@@ -34,7 +34,7 @@ if [ ! -x "$cli" ]; then
     echo "helixor-cli not found in '$build'; build it first (make bench)" >&2
     exit 2
 fi
-all_rows=(bionj pairsens)
+all_rows=(bionj pairsens matrix)
 rows=("$@")
 [ ${#rows[@]} -eq 0 ] && rows=("${all_rows[@]}")
 
@@ -188,6 +188,76 @@ row_pairsens() {
     done
     echo "  the same text from both at every size"
     echo "  targets: x numpy <= 0.15 at 2000 and 5000 records, helixor <= 120 MiB at 5000"
+    echo "  $(load)"
+}
+
+# Matrix reading: the reader of `helixor-cli pairgrove` and the window on its own
+# (read_distance_matrix) against a plain Python reader (matrix_split_float.py: split and float
+# per line) and a plain C++ reader (plain_matrix_reader: the file mapped, a hand loop,
+# from_chars), on two matrices of n taxa: whole numbers from generate_distance_matrix, and real
+# values in scientific notation as `helixor-cli distance` prints them for an alignment of 500
+# sites from make_alignment. All three print the same summary of what they read, which is
+# checked. Target: at most 0.5 times Python's time at 3,000 taxa.
+row_matrix() {
+    local python=/usr/bin/python3
+    local bench=$build/bench
+    local script
+    script=$(dirname "$0")/matrix_split_float.py
+    local program
+    for program in generate_distance_matrix make_alignment read_distance_matrix \
+        plain_matrix_reader; do
+        if [ ! -x "$bench/$program" ]; then
+            echo "$program not found in '$bench'; build the benchmarks" >&2
+            exit 2
+        fi
+    done
+    local n kind m r h p c hm pm cm
+    echo "Matrix reading: read_distance_matrix, matrix_split_float.py (Python)," \
+        "plain_matrix_reader (C++)"
+    echo "  medians of $rounds alternated runs; $(load)"
+    printf '%6s %6s %5s %10s %9s %8s %9s %8s %12s %10s %9s\n' n values MB "helixor s" \
+        "python s" "plain s" "x python" "x plain" "helixor MiB" "python MiB" "plain MiB"
+    for n in ${sizes:-3000}; do
+        for kind in whole real; do
+            m=$work/matrix$n-$kind.txt
+            if [ "$kind" = whole ]; then
+                "$bench/generate_distance_matrix" "$n" >"$m"
+            else
+                "$bench/make_alignment" "$n" 500 0.1 1 fasta >"$work/alignment.fa"
+                "$cli" distance "$work/alignment.fa" >"$m"
+                rm -f "$work/alignment.fa"
+            fi
+            "$bench/read_distance_matrix" "$m" >"$work/helixor.txt"
+            "$python" "$script" "$m" >"$work/python.txt"
+            "$bench/plain_matrix_reader" "$m" >"$work/plain.txt"
+            if ! cmp -s "$work/helixor.txt" "$work/python.txt" ||
+                ! cmp -s "$work/helixor.txt" "$work/plain.txt"; then
+                echo "the readers read the $kind matrix of $n taxa differently" >&2
+                exit 1
+            fi
+            rm -f "$work"/matrix-*
+            for r in $(seq "$rounds"); do
+                measure matrix-helixor "$bench/read_distance_matrix" "$m"
+                measure matrix-python "$python" "$script" "$m"
+                measure matrix-plain "$bench/plain_matrix_reader" "$m"
+            done
+            h=$(median "$work/matrix-helixor.seconds")
+            p=$(median "$work/matrix-python.seconds")
+            c=$(median "$work/matrix-plain.seconds")
+            hm=$(median "$work/matrix-helixor.kib")
+            pm=$(median "$work/matrix-python.kib")
+            cm=$(median "$work/matrix-plain.kib")
+            printf '%6s %6s %5.1f %10.2f %9.2f %8.2f %9s %8s %12.1f %10.1f %9.1f\n' "$n" "$kind" \
+                "$(stat -c %s "$m" | awk '{ print $1 / 1e6 }')" "$h" "$p" "$c" \
+                "$(ratio "$h" "$p")" "$(ratio "$h" "$c")" \
+                "$(awk -v k="$hm" 'BEGIN { print k / 1024 }')" \
+                "$(awk -v k="$pm" 'BEGIN { print k / 1024 }')" \
+                "$(awk -v k="$cm" 'BEGIN { print k / 1024 }')"
+            rm -f "$m"
+        done
+    done
+    echo "  the same count, last name and cells from all three readers"
+    echo "  target: x python <= 0.5 at 3000 taxa"
     echo "  $(load)"
 }
 
