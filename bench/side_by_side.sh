@@ -41,15 +41,7 @@ rows=("$@")
 work=$(mktemp -d "${TMPDIR:-/tmp}/helixor-side-by-side-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# install_packages PACKAGE...: installs Debian packages.
-install_packages() {
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing the peers: $*" >&2
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "$@" >&2
-}
+source "$(dirname "$0")/peers.sh"
 
 # need_packages PROGRAM=PACKAGE...: installs the packages whose program is missing.
 need_packages() {
@@ -57,7 +49,7 @@ need_packages() {
     for pair in "$@"; do
         command -v "${pair%%=*}" >/dev/null 2>&1 || missing+=("${pair#*=}")
     done
-    [ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
+    install_packages "${missing[@]}"
 }
 
 load() {
