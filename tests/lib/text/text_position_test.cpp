@@ -42,6 +42,41 @@ TEST(TextPosition, StepsLinesAndTabColumns)
     }
 }
 
+// A borrowed position steps, locates and compares as the owning one it was made from.
+TEST(BorrowedPosition, StepsLikeTextPosition)
+{
+    for (const auto& c : column_cases) {
+        SCOPED_TRACE(c.name);
+        temp_file file(c.text);
+        auto text = map(file);
+        text_position owning(text, text->begin());
+        borrowed_position borrowed = owning;
+        for (std::size_t i = 0; i < c.steps; ++i) {
+            ++owning;
+            ++borrowed;
+            EXPECT_EQ(borrowed, owning);
+        }
+        EXPECT_EQ(borrowed.line(), c.line);
+        EXPECT_EQ(borrowed.column(), c.column);
+        for (std::size_t i = 0; i < c.steps; ++i)
+            EXPECT_EQ(--borrowed, --owning);
+        EXPECT_EQ(borrowed.address(), text->begin());
+    }
+}
+
+TEST(BorrowedPosition, ConvertsBackToAPositionThatKeepsTheMappingAlive)
+{
+    text_position at;
+    {
+        temp_file file("xyz");
+        auto text = map(file);
+        at = borrowed_position(text.get(), text->begin() + 1);
+        EXPECT_EQ(at.text(), text);
+    }
+    EXPECT_EQ(*at, 'y');
+    EXPECT_EQ(text_position(borrowed_position()).text(), nullptr);
+}
+
 TEST(TextPosition, StepsBackExactlyOverWhatItSteppedForward)
 {
     temp_file file("a\r\n\r\n\n\rb\n\r\nc\t");
