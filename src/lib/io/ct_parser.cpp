@@ -4,12 +4,14 @@
 #include "reading_frame.hpp"
 #include "spirit_helper.hpp"
 
+#include <algorithm>
 #include <boost/ref.hpp>
 #include <boost/spirit/include/classic_core.hpp>
 #include <boost/spirit/include/classic_functor_parser.hpp>
 #include <boost/spirit/include/classic_loops.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -75,9 +77,14 @@ sp::functor_parser<any_case_word> any_case_p(const char* word)
     return sp::functor_parser<any_case_word>(any_case_word{word});
 }
 
+// The shortest base line: six one-character columns with blanks between the numbers and the
+// line break, "1A0 0 0 0\n", or without the line break at the end of a lenient text.
+constexpr std::size_t shortest_base_line = 9;
+
 // The working record, the base count of the current header and the list records go to. The
-// count only says how many base lines to match: nothing is sized by it, so a header that claims
-// more bases than the file holds fails when the lines run out.
+// count says how many base lines to match; the working record is sized by it only as far as the
+// rest of the text can hold that many base lines, so a header that claims more bases than the
+// file holds costs no memory before it fails when the lines run out.
 struct ct_state {
     ct_state(sequence_list& list, const source_text& source) : sequences(list), text(source) {}
 
@@ -128,14 +135,21 @@ struct clear_name {
 
 struct start_bases {
     ct_state* s;
-    void operator()(text_cursor, text_cursor) const { s->working.clear(); }
+    void operator()(text_cursor at, text_cursor) const
+    {
+        s->working.clear();
+        const std::size_t bases =
+            std::min<std::size_t>(s->count, s->text.remaining(at) / shortest_base_line);
+        s->working.sequence_ranges.reserve(bases);
+        s->working.partners.reserve(bases);
+    }
 };
 
 struct append_base {
     ct_state* s;
     void operator()(text_cursor first, text_cursor last) const
     {
-        s->working.sequence_ranges.push_back(s->text.range(first, last));
+        s->working.sequence_ranges.push_back(s->text.borrowed_range(first, last));
         ++s->working.sequence_length;
     }
 };
@@ -149,7 +163,7 @@ struct complete_record {
     ct_state* s;
     void operator()(text_cursor, text_cursor) const
     {
-        s->sequences.push_back(s->working);
+        s->sequences.push_back(std::move(s->working));
         s->working.clear();
     }
 };

@@ -1,11 +1,25 @@
 #pragma once
 
+#include "text_piece_list.hpp"
 #include "text_position.hpp"
 
 #include <boost/container/small_vector.hpp>
 #include <list>
 #include <utility>
 #include <vector>
+
+// How a record over positions of type Pos stores its pieces: a list of ranges of Pos. Most
+// records have a single sequence piece and a single structure piece; keeping one piece inside
+// the list saves an allocation per list, which is a third of a record's memory.
+template <class Pos> struct piece_list_of {
+    using type = boost::container::small_vector<std::pair<Pos, Pos>, 1>;
+};
+
+// Records read from files keep their pieces as addresses beside one reference to the mapped
+// text: CT records have a piece per base. Their pieces read as ranges of borrowed positions.
+template <> struct piece_list_of<text_position> {
+    using type = text_piece_list;
+};
 
 // One record read from an input file. Every text field is a range of positions into the mapped
 // input, never a copy: the records keep the mapping alive. Which fields a reader fills depends on
@@ -14,9 +28,8 @@
 template <class Pos> struct sequence {
     using position_type = Pos;
     using range_type = std::pair<Pos, Pos>;
-    // Most records have a single sequence piece and a single structure piece; keeping one piece
-    // inside the record saves an allocation per list, which is a third of a record's memory.
-    using piece_list = boost::container::small_vector<range_type, 1>;
+    // A piece reads as a pair of positions that step like Pos (see piece_list_of).
+    using piece_list = typename piece_list_of<Pos>::type;
 
     range_type name;
     std::vector<range_type> classification;

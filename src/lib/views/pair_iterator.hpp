@@ -102,10 +102,10 @@ template <class Base> class num_nuc : public Base {
 // A walk over a record's pieces (its sequence or its structure) as if they were one text.
 // It never rests on the end of an inner piece, and rests on the end of the last piece exactly
 // when it is at end. A record without pieces walks as an empty text. Equality compares only the
-// current position.
+// current position, which has the position type of the pieces.
 template <class Record, typename Record::piece_list Record::*Pieces> class piece_walk {
   public:
-    using position_type = typename Record::position_type;
+    using position_type = typename Record::piece_list::value_type::first_type;
     using piece_iterator = typename Record::piece_list::const_iterator;
 
     using iterator_category = std::bidirectional_iterator_tag;
