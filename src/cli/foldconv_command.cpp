@@ -46,7 +46,10 @@ int foldconv_command(const std::vector<std::string>& args)
             throw run_failure("Continue transform?", question);
         return true;
     };
-    return run_on_input(parsed.file, [&ask, reading](const std::string& path) {
-        return run_foldconv(path, ask, reading);
-    });
+    // CT text written from a long structure is many times the size of its input, so it goes
+    // out as it is made; every rejection comes before the first byte.
+    return stream_on_input(parsed.file,
+                           [&ask, reading](const std::string& path, std::ostream& out) {
+                               write_foldconv(path, ask, out, reading);
+                           });
 }

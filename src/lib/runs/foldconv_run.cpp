@@ -8,7 +8,9 @@
 #include "run_failure.hpp"
 #include "text_error.hpp"
 
-#include <sstream>
+#include <boost/iostreams/device/back_inserter.hpp>
+#include <boost/iostreams/stream.hpp>
+#include <ostream>
 #include <stdexcept>
 
 std::string partial_read_question_text(const std::string& ct_reason, std::size_t records)
@@ -28,8 +30,8 @@ enum class notation { ct, bracket };
 
 } // namespace
 
-std::string run_foldconv(const std::string& file_name, const partial_read_question& ask,
-                         ct_reading reading)
+void write_foldconv(const std::string& file_name, const partial_read_question& ask,
+                    std::ostream& out, ct_reading reading)
 {
     sequence_list records;
     notation input = notation::ct;
@@ -58,11 +60,22 @@ std::string run_foldconv(const std::string& file_name, const partial_read_questi
         }
     }
 
-    std::ostringstream out;
     if (input == notation::ct)
         to_mixed_fasta(records, out);
     else
         to_ct(ct_writer_view<sequence_list>(records), out);
     out.flush();
-    return out.str();
+}
+
+std::string run_foldconv(const std::string& file_name, const partial_read_question& ask,
+                         ct_reading reading)
+{
+    // The text goes straight into the string that is returned, not through a string stream's
+    // buffer and a copy of it.
+    std::string text;
+    {
+        boost::iostreams::stream<boost::iostreams::back_insert_device<std::string>> out(text);
+        write_foldconv(file_name, ask, out, reading);
+    }
+    return text;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 // The foldConv run without its window: reads a file as CT text if the CT reader accepts it and
@@ -23,6 +24,12 @@ enum class ct_reading { strict, lenient };
 // when `ask` answers false; anything else (an allocation failure) goes to the caller as it is.
 std::string run_foldconv(const std::string& file_name, const partial_read_question& ask,
                          ct_reading reading = ct_reading::strict);
+
+// The same run writing the converted text to `out` as it is made, for text too large to be held
+// whole. Everything that rejects the file, and the question, comes before the first byte is
+// written; a stream error stops the writing and stays in the stream's state.
+void write_foldconv(const std::string& file_name, const partial_read_question& ask,
+                    std::ostream& out, ct_reading reading = ct_reading::strict);
 
 // "Continue to Transform?\nCT-Parser: <reason> but <n> Sequences found.\n"
 std::string partial_read_question_text(const std::string& ct_reason, std::size_t records);

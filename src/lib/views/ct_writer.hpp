@@ -4,9 +4,12 @@
 #include "pair_iterator.hpp"
 #include "range_text.hpp"
 
+#include <charconv>
 #include <cstddef>
+#include <limits>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The structure writers of the foldConv tool: `to_mixed_fasta` writes CT records as
@@ -106,12 +109,42 @@ template <class Walk> std::vector<unsigned long> partner_columns(Walk it, const 
     return partners;
 }
 
+// The writers hand their text to the stream in parts of about this size, so that a record of
+// millions of bases is never held whole.
+constexpr std::size_t write_part = std::size_t{1} << 16;
+
+inline void write_part_if_full(std::string& text, std::ostream& stream)
+{
+    if (text.size() < write_part)
+        return;
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+}
+
 inline void append_padded(std::string& text, unsigned long value, std::size_t width)
 {
-    const std::string digits = std::to_string(value);
-    if (digits.size() < width)
-        text.append(width - digits.size(), ' ');
-    text += digits;
+    char digits[std::numeric_limits<unsigned long>::digits10 + 1];
+    const auto length =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    if (length < width)
+        text.append(width - length, ' ');
+    text.append(digits, length);
+}
+
+// Appends the characters of a piece upper-cased (ASCII letters only). Stored pieces hold no line
+// break, so for positions that know the address of their character the piece is one run of
+// bytes.
+template <class Piece> void append_upper(std::string& text, const Piece& piece)
+{
+    using position = std::decay_t<decltype(piece.first)>;
+    if constexpr (::detail::has_address<position>::value) {
+        for (const char* c = piece.first.address(); c != piece.second.address(); ++c)
+            text += ascii::to_upper(*c);
+    }
+    else {
+        for (auto c = hidden::g_tup_it(piece.first); c != hidden::g_tup_it(piece.second); ++c)
+            text += *c;
+    }
 }
 
 } // namespace detail
@@ -124,11 +157,15 @@ inline void append_padded(std::string& text, unsigned long value, std::size_t wi
 // not their sequence start a group of their own, so no sequence is lost.
 template <class List> void to_mixed_fasta(const List& records, std::ostream& stream)
 {
+    std::string text;
     for (auto first = records.begin(); first != records.end();) {
-        std::string text = "> " + range_text(first->name) + "\n";
-        for (const auto& piece : first->sequence_ranges)
-            for (auto c = hidden::g_tup_it(piece.first); c != hidden::g_tup_it(piece.second); ++c)
-                text += *c;
+        text += "> ";
+        text += range_text(first->name);
+        text += '\n';
+        for (const auto& piece : first->sequence_ranges) {
+            detail::append_upper(text, piece);
+            detail::write_part_if_full(text, stream);
+        }
         text += '\n';
         auto record = first;
         do {
@@ -136,15 +173,16 @@ template <class List> void to_mixed_fasta(const List& records, std::ostream& str
             for (unsigned long partner : record->partners) {
                 text += partner == 0 ? '.' : base < partner ? '(' : ')';
                 ++base;
+                detail::write_part_if_full(text, stream);
             }
             text += '\n';
             ++record;
         } while (record != records.end() && compare_range(record->name, first->name) &&
                  detail::same_sequence(*record, *first));
         text += '\n';
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
         first = record;
     }
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // Writes bracket-dot-bracket records as CT text, one entry per record, through the CT writer's
@@ -155,13 +193,15 @@ template <class List> void to_mixed_fasta(const List& records, std::ostream& str
 // come from one pass over the structure, so a record costs time linear in its length.
 template <class View> void to_ct(const View& view, std::ostream& stream)
 {
+    std::string text;
     auto name = view.name_begin();
     for (auto record = view.begin(); record != view.end(); ++record, ++name) {
         const unsigned long length = record->get_sequence_length();
         const std::size_t width = std::to_string(length).size();
         const std::string title = range_text(*name);
 
-        std::string text = "  " + std::to_string(length);
+        text += "  ";
+        text += std::to_string(length);
         text += title.compare(0, 6, "ENERGY") == 0 ? "  " : "  ENERGY = 0 ";
         text += title;
         text += '\n';
@@ -186,7 +226,8 @@ template <class View> void to_ct(const View& view, std::ostream& stream)
             text += "  ";
             detail::append_padded(text, k + 1, width);
             text += '\n';
+            detail::write_part_if_full(text, stream);
         }
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
