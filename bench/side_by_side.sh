@@ -9,10 +9,11 @@
 # Usage: bench/side_by_side.sh [-r ROUNDS] [-s "SIZES"] [BUILD_DIR [ROW...]]
 #   BUILD_DIR   a build with -DHELIXOR_BUILD_BENCH=ON (helixor-cli and the input generators);
 #               build-bench, where `make bench` builds, by default
-#   ROW         the rows to run, all by default: bionj pairsens matrix
+#   ROW         the rows to run, all by default: bionj pairsens matrix ct foldconv
 #   -r ROUNDS   alternated runs of each program per input (default 3)
 #   -s "SIZES"  the input sizes of the rows that take one (bionj: taxa, "1000 2000 3000 5000";
-#               pairsens: records, "2000 5000"; matrix: taxa, "3000")
+#               pairsens: records, "2000 5000"; matrix: taxa, "3000"; ct and foldconv: bases
+#               of one structure, "2700000", about 10^6 pairs)
 #
 # Peers missing from the machine are installed from the Debian packages named in each row.
 set -euo pipefail
@@ -23,7 +24,7 @@ while getopts "r:s:" option; do
     case $option in
     r) rounds=$OPTARG ;;
     s) sizes=$OPTARG ;;
-    *) sed -n '9,17p' "$0" >&2; exit 2 ;;
+    *) sed -n '9,18p' "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -34,7 +35,7 @@ if [ ! -x "$cli" ]; then
     echo "helixor-cli not found in '$build'; build it first (make bench)" >&2
     exit 2
 fi
-all_rows=(bionj pairsens matrix)
+all_rows=(bionj pairsens matrix ct foldconv)
 rows=("$@")
 [ ${#rows[@]} -eq 0 ] && rows=("${all_rows[@]}")
 
@@ -87,6 +88,21 @@ growth() {
 
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'
+}
+
+mib() {
+    awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'
+}
+
+# need_programs PROGRAM...: the bench programs the row runs, from $build/bench.
+need_programs() {
+    local program
+    for program in "$@"; do
+        if [ ! -x "$build/bench/$program" ]; then
+            echo "$program not found in '$build/bench'; build the benchmarks" >&2
+            exit 2
+        fi
+    done
 }
 
 # BIONJ: `helixor-cli pairgrove` (reading the matrix included) against clearcut in exact
@@ -250,6 +266,98 @@ row_matrix() {
     done
     echo "  the same count, last name and cells from all three readers"
     echo "  target: x python <= 0.5 at 3000 taxa"
+    echo "  $(load)"
+}
+
+# CT reading: parse_ct (helixor_ct_reader) against a plain C++ reader (plain_ct_reader: mmap, a
+# hand loop, std::from_chars, 9 bytes per base) on one CT entry. Both print what they read and
+# the heap their records hold per base. Targets: at most 2.5 times the plain reader's time, at
+# most 40 bytes per base, counted as the records' heap and as peak memory beyond the mapped file.
+row_ct() {
+    need_programs generate_structure helixor_ct_reader plain_ct_reader
+    local n ct size reader h p
+    echo "CT reading: helixor's parse_ct, a plain C++ reader (mmap, hand loop, from_chars)"
+    echo "  medians of $rounds alternated runs on one generated entry; $(load)"
+    printf '%9s %9s %10s %10s %9s %12s %12s %10s %10s\n' bases "file MiB" "helixor s" \
+        "plain s" "x plain" "helixor MiB" "plain MiB" "heap B/b" "beyond B/b"
+    for n in ${sizes:-2700000}; do
+        ct=$work/structure$n.ct
+        "$build/bench/generate_structure" "$n" ct >"$ct"
+        size=$(stat -c %s "$ct")
+        rm -f "$work"/ct-*
+        for r in $(seq "$rounds"); do
+            measure ct-helixor "$build/bench/helixor_ct_reader" "$ct"
+            measure ct-plain "$build/bench/plain_ct_reader" "$ct"
+        done
+        for reader in helixor plain; do
+            "$build/bench/${reader}_ct_reader" "$ct" >"$work/ct-$reader.out"
+        done
+        # "entries E bases B heap bytes per base H": the same entries and bases.
+        if [ "$(cut -d' ' -f1-4 "$work/ct-helixor.out")" != \
+            "$(cut -d' ' -f1-4 "$work/ct-plain.out")" ]; then
+            echo "the readers disagree: $(cat "$work/ct-helixor.out") /" \
+                "$(cat "$work/ct-plain.out")" >&2
+            exit 1
+        fi
+        h=$(median "$work/ct-helixor.seconds")
+        p=$(median "$work/ct-plain.seconds")
+        local hm pm
+        hm=$(median "$work/ct-helixor.kib")
+        pm=$(median "$work/ct-plain.kib")
+        printf '%9s %9s %10.2f %10.2f %9s %12s %12s %10s %10s\n' "$n" \
+            "$(mib $((size / 1024)))" "$h" "$p" "$(ratio "$h" "$p")" "$(mib "$hm")" \
+            "$(mib "$pm")" "$(awk '{ print $NF }' "$work/ct-helixor.out")" \
+            "$(awk -v k="$hm" -v f="$size" -v n="$n" 'BEGIN { printf "%.1f", (k * 1024 - f) / n }')"
+        rm -f "$ct"
+    done
+    echo "  targets: x plain <= 2.5, heap and beyond-file bytes per base <= 40"
+    echo "  $(load)"
+}
+
+# foldconv: `helixor-cli foldconv` against a plain Python converter (foldconv_peer.py) in both
+# directions on one structure, bracket-dot-bracket to CT and CT to bracket-dot-bracket; the
+# outputs must be byte-identical. Targets: at most 0.25 times the Python converter's time,
+# peak memory at most 1.5 times input plus output.
+row_foldconv() {
+    need_programs generate_structure
+    local peer
+    peer=$(cd "$(dirname "$0")" && pwd)/foldconv_peer.py
+    local n direction input in_size out_size h p hm pm limit
+    echo "foldconv: helixor-cli foldconv, python3 foldconv_peer.py"
+    echo "  medians of $rounds alternated runs on one generated structure; $(load)"
+    printf '%9s %10s %8s %8s %10s %9s %9s %12s %11s %12s %9s\n' bases direction "in MiB" \
+        "out MiB" "helixor s" "python s" "x python" "helixor MiB" "python MiB" \
+        "1.5(in+out)" "x limit"
+    for n in ${sizes:-2700000}; do
+        for direction in bdb-ct ct-bdb; do
+            input=$work/structure$n.${direction%-*}
+            "$build/bench/generate_structure" "$n" "${direction%-*}" >"$input"
+            rm -f "$work"/conv-*
+            for r in $(seq "$rounds"); do
+                measure conv-helixor "$cli" foldconv "$input"
+                measure conv-python python3 "$peer" "$input"
+            done
+            "$cli" foldconv "$input" >"$work/helixor.out"
+            python3 "$peer" "$input" >"$work/python.out"
+            if ! cmp -s "$work/helixor.out" "$work/python.out"; then
+                echo "foldconv $direction: helixor's output and the converter's differ" >&2
+                exit 1
+            fi
+            in_size=$(stat -c %s "$input")
+            out_size=$(stat -c %s "$work/helixor.out")
+            h=$(median "$work/conv-helixor.seconds")
+            p=$(median "$work/conv-python.seconds")
+            hm=$(median "$work/conv-helixor.kib")
+            pm=$(median "$work/conv-python.kib")
+            limit=$(awk -v a="$in_size" -v b="$out_size" 'BEGIN { print 1.5 * (a + b) / 1024 }')
+            printf '%9s %10s %8s %8s %10.2f %9.2f %9s %12s %11s %12s %9s\n' "$n" \
+                "$direction" "$(mib $((in_size / 1024)))" "$(mib $((out_size / 1024)))" "$h" \
+                "$p" "$(ratio "$h" "$p")" "$(mib "$hm")" "$(mib "$pm")" "$(mib "$limit")" \
+                "$(ratio "$hm" "$limit")"
+            rm -f "$input" "$work/helixor.out" "$work/python.out"
+        done
+    done
+    echo "  outputs byte-identical; targets: x python <= 0.25, x limit <= 1"
     echo "  $(load)"
 }
 
