@@ -10,12 +10,13 @@
 #include <stdexcept>
 #include <utility>
 
-// The pieces of a record's sequence or structure: ranges of one mapped text, in order. Each
-// piece is stored as its two addresses, and the list keeps one shared reference to their text,
-// so a piece costs 16 bytes where a pair of owning positions costs 48: a CT record has a piece
-// per base. Reading a piece gives a range of borrowed positions, which step and compare like
-// text_position and are valid while the list (or anything else holding the text) lives; they
-// convert to owning positions where one is needed.
+// The pieces of a record's sequence or structure: ranges of one mapped text, in order. The list
+// keeps one shared reference to their text and stores a piece by its addresses only: its two
+// ends, or, while every piece of the list is one character long (a CT record has a piece per
+// base, one letter each), its first address alone. A piece costs 8 or 16 bytes where a pair of
+// owning positions costs 48. Reading a piece gives a range of borrowed positions, which step and
+// compare like text_position and are valid while the list (or anything else holding the text)
+// lives; they convert to owning positions where one is needed.
 //
 // Pieces are added whole and never changed in place. All pieces of a list lie in one text:
 // adding a range whose ends, or whose text and the list's, differ throws std::invalid_argument.
@@ -46,11 +47,11 @@ class text_piece_list {
 
     const_iterator begin() const;
     const_iterator end() const;
-    size_type size() const { return spans_.size(); }
-    bool empty() const { return spans_.empty(); }
-    value_type operator[](size_type i) const { return piece(text_.get(), spans_[i]); }
-    value_type front() const { return piece(text_.get(), spans_.front()); }
-    value_type back() const { return piece(text_.get(), spans_.back()); }
+    size_type size() const { return addresses_.size() / stride(); }
+    bool empty() const { return addresses_.empty(); }
+    value_type operator[](size_type i) const;
+    value_type front() const;
+    value_type back() const;
 
     // Adds a range of owning or borrowed positions; `{first, last}` makes a range of owning ones.
     void push_back(const std::pair<text_position, text_position>& range) { push_back<>(range); }
@@ -58,7 +59,13 @@ class text_piece_list {
     void push_back(const std::pair<basic_text_position<A>, basic_text_position<B>>& range)
     {
         adopt_text_of(range.first, range.second);
-        spans_.push_back({range.first.address(), range.second.address()});
+        const char* const first = range.first.address();
+        const char* const last = range.second.address();
+        if (one_character_ && last != first + 1)
+            store_both_ends();
+        addresses_.push_back(first);
+        if (!one_character_)
+            addresses_.push_back(last);
     }
     void assign(size_type count, const std::pair<text_position, text_position>& range)
     {
@@ -72,13 +79,23 @@ class text_piece_list {
         if (count == 0)
             return;
         adopt_text_of(range.first, range.second);
-        spans_.assign(count, {range.first.address(), range.second.address()});
+        const char* const first = range.first.address();
+        const char* const last = range.second.address();
+        one_character_ = last == first + 1;
+        addresses_.reserve(count * stride());
+        for (size_type i = 0; i < count; ++i) {
+            addresses_.push_back(first);
+            if (!one_character_)
+                addresses_.push_back(last);
+        }
     }
-    void reserve(size_type count) { spans_.reserve(count); }
+    // Room for `count` pieces stored as the pieces so far are.
+    void reserve(size_type count) { addresses_.reserve(count * stride()); }
     // Empties the list and lets go of its text.
     void clear()
     {
-        spans_.clear();
+        addresses_.clear();
+        one_character_ = true;
         text_.reset();
     }
 
@@ -86,14 +103,19 @@ class text_piece_list {
     const std::shared_ptr<const mapped_text>& text() const { return text_; }
 
   private:
-    struct span {
-        const char* first;
-        const char* last;
-    };
+    std::size_t stride() const { return one_character_ ? 1 : 2; }
 
-    static value_type piece(const mapped_text* text, const span& s)
+    // From now on each piece is stored as its first and its last address.
+    void store_both_ends()
     {
-        return {borrowed_position(text, s.first), borrowed_position(text, s.last)};
+        boost::container::small_vector<const char*, 2> both;
+        both.reserve(2 * addresses_.size() + 2);
+        for (const char* first : addresses_) {
+            both.push_back(first);
+            both.push_back(first + 1);
+        }
+        addresses_ = std::move(both);
+        one_character_ = false;
     }
 
     template <class A, class B>
@@ -102,15 +124,17 @@ class text_piece_list {
         const borrowed_position start = first, end = last;
         if (start.text() != end.text())
             throw std::invalid_argument("the ends of a piece lie in different texts");
-        if (spans_.empty())
+        if (addresses_.empty())
             text_ = text_position(start).text();
         else if (start.text() != text_.get())
             throw std::invalid_argument("the pieces of a list lie in different texts");
     }
 
-    // Most records have a single sequence piece and a single structure piece; keeping one piece
+    // The first address of each piece, followed by its last one unless one_character_. Most
+    // records have a single sequence piece and a single structure piece; keeping one piece
     // inside the list saves an allocation per list.
-    boost::container::small_vector<span, 1> spans_;
+    boost::container::small_vector<const char*, 2> addresses_;
+    bool one_character_ = true;
     std::shared_ptr<const mapped_text> text_;
 };
 
@@ -129,40 +153,44 @@ class text_piece_list::const_iterator {
 
     const_iterator() = default;
 
-    reference operator*() const { return piece(text_, *at_); }
+    reference operator*() const
+    {
+        return {borrowed_position(text_, at_[0]),
+                borrowed_position(text_, stride_ == 1 ? at_[0] + 1 : at_[1])};
+    }
     pointer operator->() const { return {**this}; }
-    reference operator[](difference_type n) const { return piece(text_, at_[n]); }
+    reference operator[](difference_type n) const { return *(*this + n); }
 
     const_iterator& operator++()
     {
-        ++at_;
+        at_ += stride_;
         return *this;
     }
     const_iterator operator++(int)
     {
         const_iterator old = *this;
-        ++at_;
+        ++*this;
         return old;
     }
     const_iterator& operator--()
     {
-        --at_;
+        at_ -= stride_;
         return *this;
     }
     const_iterator operator--(int)
     {
         const_iterator old = *this;
-        --at_;
+        --*this;
         return old;
     }
     const_iterator& operator+=(difference_type n)
     {
-        at_ += n;
+        at_ += n * stride_;
         return *this;
     }
     const_iterator& operator-=(difference_type n)
     {
-        at_ -= n;
+        at_ -= n * stride_;
         return *this;
     }
     friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
@@ -170,7 +198,7 @@ class text_piece_list::const_iterator {
     friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
     friend difference_type operator-(const const_iterator& a, const const_iterator& b)
     {
-        return a.at_ - b.at_;
+        return (a.at_ - b.at_) / a.stride_;
     }
 
     friend bool operator==(const const_iterator& a, const const_iterator& b)
@@ -191,18 +219,38 @@ class text_piece_list::const_iterator {
 
   private:
     friend class text_piece_list;
-    const_iterator(const mapped_text* text, const span* at) : text_(text), at_(at) {}
+    const_iterator(const mapped_text* text, const char* const* at, difference_type stride)
+        : text_(text), at_(at), stride_(stride)
+    {
+    }
 
     const mapped_text* text_ = nullptr;
-    const span* at_ = nullptr;
+    const char* const* at_ = nullptr;
+    difference_type stride_ = 1;
 };
 
 inline text_piece_list::const_iterator text_piece_list::begin() const
 {
-    return const_iterator(text_.get(), spans_.data());
+    return const_iterator(text_.get(), addresses_.data(), static_cast<difference_type>(stride()));
 }
 
 inline text_piece_list::const_iterator text_piece_list::end() const
 {
-    return const_iterator(text_.get(), spans_.data() + spans_.size());
+    return const_iterator(text_.get(), addresses_.data() + addresses_.size(),
+                          static_cast<difference_type>(stride()));
+}
+
+inline text_piece_list::value_type text_piece_list::operator[](size_type i) const
+{
+    return begin()[static_cast<difference_type>(i)];
+}
+
+inline text_piece_list::value_type text_piece_list::front() const
+{
+    return *begin();
+}
+
+inline text_piece_list::value_type text_piece_list::back() const
+{
+    return *(end() - 1);
 }

@@ -57,6 +57,42 @@ TEST(TextPieceList, ReadsBackThePiecesInOrder)
     EXPECT_EQ(pieces.text(), nullptr);
 }
 
+// Pieces of one character are stored by their first address until a longer or an empty piece
+// comes; every piece reads back the same either way.
+TEST(TextPieceList, ReadsBackPiecesOfOneCharacterAndLongerOnes)
+{
+    temp_file file("AC\nGUx");
+    auto text = map(file);
+    auto at = [&](std::ptrdiff_t offset) { return text_position(text, text->begin() + offset); };
+    text_piece_list pieces;
+    pieces.reserve(3);
+    pieces.push_back(std::make_pair(at(0), at(1)));
+    pieces.push_back(std::make_pair(at(1), at(2)));
+    pieces.push_back(std::make_pair(at(3), at(4)));
+    EXPECT_EQ(texts(pieces), (std::vector<std::string>{"A", "C", "G"}));
+    EXPECT_EQ(pieces.end() - pieces.begin(), 3);
+    EXPECT_EQ(pieces[2].second, at(4));
+    EXPECT_EQ((pieces.begin() + 1)->first, at(1));
+    pieces.push_back(std::make_pair(at(4), at(6)));
+    pieces.push_back(std::make_pair(at(6), at(6)));
+    pieces.push_back(std::make_pair(at(0), at(1)));
+    EXPECT_EQ(texts(pieces), (std::vector<std::string>{"A", "C", "G", "Ux", "", "A"}));
+    EXPECT_EQ(pieces.end() - pieces.begin(), 6);
+    EXPECT_EQ(pieces.back().second, at(1));
+    EXPECT_EQ((pieces.end() - 3)->second, at(6));
+    EXPECT_TRUE(pieces[4].first.at_end());
+
+    pieces.assign(2, std::make_pair(at(3), at(4)));
+    EXPECT_EQ(texts(pieces), (std::vector<std::string>{"G", "G"}));
+    pieces.push_back(std::make_pair(at(0), at(2)));
+    EXPECT_EQ(texts(pieces), (std::vector<std::string>{"G", "G", "AC"}));
+    const text_piece_list moved = std::move(pieces);
+    EXPECT_EQ(texts(moved), (std::vector<std::string>{"G", "G", "AC"}));
+    pieces.clear();
+    pieces.push_back(std::make_pair(at(1), at(2)));
+    EXPECT_EQ(texts(pieces), (std::vector<std::string>{"C"}));
+}
+
 TEST(TextPieceList, KeepsItsTextAlive)
 {
     text_piece_list pieces;
