@@ -3,8 +3,10 @@
 #include "temp_file.hpp"
 #include "text_error.hpp"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +47,44 @@ TEST(FoldconvRun, ConvertsBracketsToCt)
                                                      "  1 G     0  2  3  1\n"
                                                      "  2 C     1  3  0  2\n"
                                                      "  3 A     2  0  1  3\n");
+    EXPECT_TRUE(user.questions.empty());
+}
+
+// A structure whose converted text is many times the size in which the writers hand text to
+// the stream: both directions give the whole text, written or returned.
+TEST(FoldconvRun, ConvertsALongStructureBothWays)
+{
+    const int hairpins = 10000, length = 9 * hairpins;
+    std::string bases, brackets, ct = "  90000  ENERGY = 0 long\n";
+    for (int h = 0; h < hairpins; ++h) {
+        bases += "GGGaaaUCC";
+        brackets += "(((...)))";
+    }
+    for (int k = 1; k <= length; ++k) {
+        const int start = k - (k - 1) % 9, at = (k - 1) % 9;
+        const int partner = at < 3 ? start + 8 - at : at > 5 ? start + 8 - at : 0;
+        char line[64];
+        std::snprintf(line, sizeof line, "  %5d %c     %5d  %5d  %5d  %5d\n", k,
+                      bases[static_cast<std::size_t>(k - 1)] & ~0x20, k - 1,
+                      k == length ? 0 : k + 1, partner, k);
+        ct += line;
+    }
+    temp_file bdb_file(">long\n" + bases + "\n" + brackets + "\n");
+    answering user{false, {}};
+    EXPECT_EQ(run_foldconv(bdb_file.path(), user.ask()), ct);
+    std::ostringstream written;
+    write_foldconv(bdb_file.path(), user.ask(), written);
+    EXPECT_EQ(written.str(), ct);
+
+    temp_file ct_file(ct);
+    std::string upper = bases;
+    for (char& c : upper)
+        c = static_cast<char>(c & ~0x20);
+    const std::string expected = "> long\n" + upper + "\n" + brackets + "\n\n";
+    EXPECT_EQ(run_foldconv(ct_file.path(), user.ask()), expected);
+    written.str("");
+    write_foldconv(ct_file.path(), user.ask(), written);
+    EXPECT_EQ(written.str(), expected);
     EXPECT_TRUE(user.questions.empty());
 }
 
