@@ -319,6 +319,7 @@ row_ct() {
 # outputs must be byte-identical. Targets: at most 0.25 times the Python converter's time,
 # peak memory at most 1.5 times input plus output.
 row_foldconv() {
+    need_packages python3=python3
     need_programs generate_structure
     local peer
     peer=$(cd "$(dirname "$0")" && pwd)/foldconv_peer.py
