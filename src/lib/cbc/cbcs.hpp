@@ -74,7 +74,7 @@ bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
         pair_column_codes coded;
         if (pair_classes(table, codes, bit, mask) && code_pair_columns(all, bit, mask, coded)) {
             if (threads == 0)
-                threads = thread_count(pair_column_work(coded), 3e7);
+                threads = threads_for(pair_column_work(coded), 3e7);
             std::vector<unsigned char> tallies(static_cast<std::size_t>(threads) * n);
             return for_each_row(
                 n, threads,
@@ -102,7 +102,7 @@ bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
     if (codes <= max_table_codes) {
         if (threads == 0)
             threads =
-                thread_count(static_cast<double>(n) * static_cast<double>(all.pairs.size()), 4e6);
+                threads_for(static_cast<double>(n) * static_cast<double>(all.pairs.size()), 4e6);
         const unsigned char* rated = table.data();
         return for_each_row(n, threads, rows_with([rated, codes](std::uint32_t x, std::uint32_t y) {
                                 return static_cast<unsigned long>(rated[x * codes + y]);
