@@ -31,4 +31,19 @@ constexpr bool is_canonical(char open, char close)
     }
 }
 
+// Rates two pairs of the same two columns by which of their bases differ: rule(the opening
+// bases differ, the closing bases differ) decides when both pairs, normalised, are canonical,
+// and any other two pairs rate 0.
+template <class Rule>
+constexpr int rate_canonical_change(char x1, char x2, char y1, char y2, Rule rule)
+{
+    x1 = normalised(x1);
+    x2 = normalised(x2);
+    y1 = normalised(y1);
+    y2 = normalised(y2);
+    if (!is_canonical(x1, x2) || !is_canonical(y1, y2))
+        return 0;
+    return rule(x1 != y1, x2 != y2) ? 1 : 0;
+}
+
 } // namespace base_pairing
