@@ -10,6 +10,7 @@
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -110,14 +111,6 @@ tMatrix<double> counted(const sequence_list& list, const Classifier& classifier,
     return m;
 }
 
-double total(const tMatrix<double>& m)
-{
-    double sum = 0;
-    for (double cell : m.cells)
-        sum += cell;
-    return sum;
-}
-
 TEST(PairSensors, CountLikeAPlainPerColumnCountOnRandomAlignments)
 {
     std::mt19937 random(170417);
@@ -129,8 +122,10 @@ TEST(PairSensors, CountLikeAPlainPerColumnCountOnRandomAlignments)
 
         const tMatrix<double> cbcs = counted_by_rescan(list, plain_change{2});
         const tMatrix<double> hemi_cbcs = counted_by_rescan(list, plain_change{1});
-        EXPECT_GT(total(cbcs), total(counted_by_rescan(list)));
-        EXPECT_GT(total(hemi_cbcs), 0);
+        const tMatrix<double> directed = counted_by_rescan(list);
+        EXPECT_GT(std::accumulate(cbcs.cells.begin(), cbcs.cells.end(), 0.0),
+                  std::accumulate(directed.cells.begin(), directed.cells.end(), 0.0));
+        EXPECT_GT(std::accumulate(hemi_cbcs.cells.begin(), hemi_cbcs.cells.end(), 0.0), 0);
         for (unsigned threads : {1u, 2u}) {
             SCOPED_TRACE(threads);
             EXPECT_EQ(counted(list, symmetric_pair_sensor(), threads).cells, cbcs.cells);

@@ -15,6 +15,7 @@
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <streambuf>
@@ -37,14 +38,6 @@ tMatrix<double> square(const phylokit::count_triangle& counts)
     return m;
 }
 
-double total(const tMatrix<double>& m)
-{
-    double sum = 0;
-    for (double cell : m.cells)
-        sum += cell;
-    return sum;
-}
-
 // Rates by bytes in a way that tells many pairs of bases apart, so that the ratings fall into
 // more classes than the byte codes have bits and the records' pairs are merged instead.
 struct many_classes {
@@ -59,7 +52,7 @@ template <class Classifier>
 void expect_rescan_counts(const sequence_list& list, const Classifier& classifier)
 {
     const tMatrix<double> expected = counted_by_rescan(list, classifier);
-    EXPECT_GT(total(expected), 0);
+    EXPECT_GT(std::accumulate(expected.cells.begin(), expected.cells.end(), 0.0), 0);
     for (unsigned threads : {1u, 2u}) {
         SCOPED_TRACE(threads);
         ProgressSink ignored;

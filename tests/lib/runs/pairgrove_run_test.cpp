@@ -1,4 +1,5 @@
 #include "pairgrove_run.hpp"
+#include "recording_progress.hpp"
 #include "run_failure.hpp"
 
 #include <cstdint>
@@ -15,22 +16,6 @@ void five_taxa(const std::string&, tMatrix<double>& matrix, std::vector<std::str
     matrix.cells = {0, 5, 9, 9, 8, 5, 0, 10, 10, 9, 9, 10, 0, 8, 7, 9, 10, 8, 0, 3, 8, 9, 7, 3, 0};
     names = {"t1", "t2", "t3", "t4", "t5"};
 }
-
-class recording_progress : public run_progress {
-  public:
-    explicit recording_progress(std::size_t cancel_at = SIZE_MAX) : cancel_at_(cancel_at) {}
-    void begin(unsigned long total) override { totals.push_back(total); }
-    bool update(unsigned long step, const std::string&) override
-    {
-        steps.push_back(step);
-        return steps.size() < cancel_at_;
-    }
-    std::vector<unsigned long> totals;
-    std::vector<unsigned long> steps;
-
-  private:
-    std::size_t cancel_at_;
-};
 
 TEST(PairgroveRun, ReportsOneStepPerTaxon)
 {

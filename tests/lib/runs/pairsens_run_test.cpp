@@ -5,6 +5,7 @@
 #include "pair_iterator.hpp"
 #include "pairsens_run.hpp"
 #include "random_alignment.hpp"
+#include "recording_progress.hpp"
 #include "run_failure.hpp"
 #include "symmetric_pair_sensor.hpp"
 #include "temp_file.hpp"
@@ -144,23 +145,6 @@ TEST(PairsensRun, ReportsEveryReaderWhenAllReject)
                                    "\n0 Sequences were found.\nError happened near:\n[...]\n\n");
     }
 }
-
-// Records what a run reported; cancels at the update numbered `cancel_at`.
-class recording_progress : public run_progress {
-  public:
-    explicit recording_progress(std::size_t cancel_at = SIZE_MAX) : cancel_at_(cancel_at) {}
-    void begin(unsigned long total) override { totals.push_back(total); }
-    bool update(unsigned long step, const std::string&) override
-    {
-        steps.push_back(step);
-        return steps.size() < cancel_at_;
-    }
-    std::vector<unsigned long> totals;
-    std::vector<unsigned long> steps;
-
-  private:
-    std::size_t cancel_at_;
-};
 
 std::string hairpins(int records)
 {
