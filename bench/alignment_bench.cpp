@@ -6,11 +6,11 @@
 
 #include "aligncode_functions.hpp"
 #include "fixed_matrix_math.hpp"
+#include "heap_in_use.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
-#include <malloc.h>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -58,12 +58,6 @@ class generated_alignment {
     std::string path_;
     std::size_t size_ = 0;
 };
-
-std::size_t heap_in_use()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 void read_fasta_alignment(benchmark::State& state)
 {

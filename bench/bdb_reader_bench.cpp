@@ -3,11 +3,11 @@
 // (name, sequence and structure pieces); the mapping itself is not counted.
 
 #include "bdb_parser.hpp"
+#include "heap_in_use.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
-#include <malloc.h>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -47,12 +47,6 @@ class generated_file {
     std::string path_;
     std::size_t size_ = 0;
 };
-
-std::size_t heap_in_use()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 void read_bdb(benchmark::State& state)
 {

@@ -5,21 +5,11 @@
 //
 // Usage: helixor_ct_reader [--lenient] FILE
 #include "ct_parser.hpp"
+#include "heap_in_use.hpp"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <malloc.h>
-
-namespace {
-
-std::size_t heap_in_use()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -5,10 +5,11 @@
 // "entries E bases B heap bytes per base H".
 //
 // Usage: plain_ct_reader FILE
+#include "heap_in_use.hpp"
+
 #include <charconv>
 #include <cstdio>
 #include <fcntl.h>
-#include <malloc.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -52,12 +53,6 @@ const char* next_line(const char* at, const char* end)
     if (at != end && *at == '\n')
         ++at;
     return at;
-}
-
-std::size_t heap_in_use()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 } // namespace
