@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 // Reads a square matrix of distances between named taxa, as the pairSens tool and the distance
@@ -90,16 +91,14 @@ struct collected_rows {
 
 // The end of the longest number at the start of [first, last): an optional sign, digits, then
 // a fraction (a point and digits) and an exponent ("e" or "E", an optional sign and digits),
-// each only when whole. `first` itself when no digit follows the sign; `whole` tells whether a
-// fraction or an exponent was taken.
-inline const char* number_end(const char* first, const char* last, bool& whole)
+// each only when whole. `first` itself when no digit follows the sign.
+inline const char* number_end(const char* first, const char* last)
 {
     const auto digits = [last](const char* p) {
         while (p != last && ascii::is_digit(*p))
             ++p;
         return p;
     };
-    whole = true;
     const char* p = first;
     if (p != last && (*p == '+' || *p == '-'))
         ++p;
@@ -108,20 +107,16 @@ inline const char* number_end(const char* first, const char* last, bool& whole)
         return first;
     if (end != last && *end == '.') {
         const char* fraction = digits(end + 1);
-        if (fraction != end + 1) {
+        if (fraction != end + 1)
             end = fraction;
-            whole = false;
-        }
     }
     if (end != last && (*end == 'e' || *end == 'E')) {
         const char* exponent = end + 1;
         if (exponent != last && (*exponent == '+' || *exponent == '-'))
             ++exponent;
         const char* exponent_end = digits(exponent);
-        if (exponent_end != exponent) {
+        if (exponent_end != exponent)
             end = exponent_end;
-            whole = false;
-        }
     }
     return end;
 }
@@ -151,8 +146,7 @@ inline bool matrix_value(const char* first, const char* last, double& value)
         value = static_cast<double>(negative ? -whole : whole);
         return true;
     }
-    bool ignored = true;
-    if (number_end(first, last, ignored) != last)
+    if (number_end(first, last) != last)
         return false;
     // from_chars takes no "+".
     const char* digits = *first == '+' ? first + 1 : first;
@@ -167,8 +161,7 @@ inline bool matrix_value(const char* first, const char* last, double& value)
 // 16S_rRNA and 1x are name words.
 inline const char* damaged_value_stop(const char* first, const char* last)
 {
-    bool whole = true;
-    const char* end = number_end(first, last, whole);
+    const char* end = number_end(first, last);
     if (end == first)
         return nullptr;
     double ignored = 0;
@@ -296,7 +289,7 @@ inline bool match(const char* begin, const char* end, collected_rows& rows, cons
         rows.expect(n, size);
     };
     const auto on_row = [&rows](const char*, const char*) {
-        rows.names.push_back(rows.current_name);
+        rows.names.push_back(std::move(rows.current_name));
         rows.row_ends.push_back(rows.values.size());
     };
 
