@@ -25,6 +25,13 @@ constexpr bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The C library's white space in the "C" locale: space, tab, line feed, carriage return,
+// vertical tab and form feed.
+constexpr bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 constexpr char to_upper(char c)
 {
     return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;

@@ -9,14 +9,8 @@ namespace {
 
 namespace sp = boost::spirit::classic;
 
-// FASTA's whitespace is that of the C library in the "C" locale: blank, line breaks, vertical
-// tab and form feed.
-constexpr bool is_space(char c)
-{
-    return char_class::is_whitespace(c) || c == '\v' || c == '\f';
-}
-
-const char_class_parser<is_space> space_p{};
+// FASTA's whitespace is that of the C library in the "C" locale.
+const char_class_parser<ascii::is_space> space_p{};
 
 using rule = sp::rule<sp::scanner<text_cursor>>;
 

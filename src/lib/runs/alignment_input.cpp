@@ -1,24 +1,16 @@
 #include "alignment_input.hpp"
 
+#include "ascii.hpp"
 #include "mapped_text.hpp"
 #include "run_failure.hpp"
 #include "text_error.hpp"
 
 #include <stdexcept>
 
-namespace {
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-} // namespace
-
 std::optional<phylokit::FileType> detect_alignment_format(std::string_view text)
 {
     for (char c : text) {
-        if (is_blank(c))
+        if (ascii::is_space(c))
             continue;
         return c == '>' ? phylokit::FileType::fasta : phylokit::FileType::embl;
     }
