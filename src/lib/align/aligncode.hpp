@@ -300,22 +300,14 @@ unsigned long AlignCode::walk_codes(const Record& record, unsigned long sites, F
 {
     unsigned long p = 0;
     for (const auto& piece : record.sequence_ranges) {
-        using position = std::decay_t<decltype(piece.first)>;
-        if constexpr (::detail::has_address<position>::value) {
-            // Stored pieces hold no line break, so their characters are contiguous bytes.
-            for (const char* c = piece.first.address(); c != piece.second.address(); ++c) {
-                if (p == sites)
-                    return p;
-                f(p++, mapper.to_code(*c));
-            }
-        }
-        else {
-            for (position c = piece.first; c != piece.second; ++c) {
-                if (p == sites)
-                    return p;
-                f(p++, mapper.to_code(*c));
-            }
-        }
+        const bool whole = for_each_char(piece, [&](char c) {
+            if (p == sites)
+                return false;
+            f(p++, mapper.to_code(c));
+            return true;
+        });
+        if (!whole)
+            return p;
     }
     return p;
 }

@@ -26,3 +26,22 @@ template <class Range> std::string range_text(const Range& range)
     else
         return std::string(range.first, range.second);
 }
+
+// Calls f(c) for each character of a stored range in order, while f returns true; returns
+// false when f stopped the walk. Like range_text, it reads positions that know their address as
+// one run of bytes.
+template <class Range, class F> bool for_each_char(const Range& range, F f)
+{
+    using position = std::decay_t<decltype(range.first)>;
+    if constexpr (detail::has_address<position>::value) {
+        for (const char* c = range.first.address(); c != range.second.address(); ++c)
+            if (!f(*c))
+                return false;
+    }
+    else {
+        for (position c = range.first; c != range.second; ++c)
+            if (!f(*c))
+                return false;
+    }
+    return true;
+}

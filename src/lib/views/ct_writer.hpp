@@ -131,20 +131,13 @@ inline void append_padded(std::string& text, unsigned long value, std::size_t wi
     text.append(digits, length);
 }
 
-// Appends the characters of a piece upper-cased (ASCII letters only). Stored pieces hold no line
-// break, so for positions that know the address of their character the piece is one run of
-// bytes.
+// Appends the characters of a piece upper-cased (ASCII letters only).
 template <class Piece> void append_upper(std::string& text, const Piece& piece)
 {
-    using position = std::decay_t<decltype(piece.first)>;
-    if constexpr (::detail::has_address<position>::value) {
-        for (const char* c = piece.first.address(); c != piece.second.address(); ++c)
-            text += ascii::to_upper(*c);
-    }
-    else {
-        for (auto c = hidden::g_tup_it(piece.first); c != hidden::g_tup_it(piece.second); ++c)
-            text += *c;
-    }
+    for_each_char(piece, [&text](char c) {
+        text += ascii::to_upper(c);
+        return true;
+    });
 }
 
 } // namespace detail
