@@ -127,9 +127,20 @@ TEST(DistanceCli, UsageErrorsAndHelp)
 
 TEST(BootstrapCli, TheSeedFixesTheTree)
 {
-    const std::string input = ">l1\nACGTACGTACGTACGTACGT\n>l2\nACGTACGTACGTACGTACGA\n"
-                              ">r1\nTCGAACGTTCGAACCTACGA\n>r2\nTCGAACGTTCGAACCTACCA\n"
-                              ">m\nACGAACGTTCGTACGTACGA\n";
+    // Each row ten times over: pairs differ at no more than 40% of the 200 sites, so no drawn
+    // replicate comes near the three quarters at which Jukes-Cantor gives up, whatever the seed
+    // (20 sites are too few: about one seed in thirty draws a replicate that fails).
+    const auto times_ten = [](const std::string& row) {
+        std::string sites;
+        for (int i = 0; i < 10; ++i)
+            sites += row;
+        return sites;
+    };
+    const std::string input = ">l1\n" + times_ten("ACGTACGTACGTACGTACGT") + "\n>l2\n" +
+                              times_ten("ACGTACGTACGTACGTACGA") + "\n>r1\n" +
+                              times_ten("TCGAACGTTCGAACCTACGA") + "\n>r2\n" +
+                              times_ten("TCGAACGTTCGAACCTACCA") + "\n>m\n" +
+                              times_ten("ACGAACGTTCGTACGTACGA") + "\n";
     const cli_result first = run_cli({"bootstrap", "--replicates", "50", "--seed", "42"}, input);
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.err, "");
