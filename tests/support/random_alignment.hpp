@@ -8,6 +8,23 @@
 #include <utility>
 #include <vector>
 
+// RNAforester text of `records` records named r0, r1, ... in two blocks: each block's structure
+// lines, one per record, then its sequence lines.
+inline std::string forester_text(int records, const std::vector<std::string> (&structures)[2],
+                                 const std::vector<std::string> (&sequences)[2])
+{
+    std::ostringstream text;
+    for (int r = 0; r < records; ++r)
+        text << (r ? "and\n>" : ">") << "r" << r << "\n";
+    for (int block = 0; block < 2; ++block) {
+        for (const std::string& s : structures[block])
+            text << s << "\n";
+        for (const std::string& q : sequences[block])
+            text << q << "\n";
+    }
+    return text.str();
+}
+
 // RNAforester text of `records` records in two blocks. Each block's consensus structure holds
 // nested pairs; every record changes a few of its brackets (surplus and unpartnered ones
 // included) and has a sequence up to two columns shorter or longer than its structure. At the
@@ -60,14 +77,5 @@ inline std::string random_forester_alignment(std::mt19937& random, int records)
             sequences[block].push_back(q);
         }
     }
-    std::ostringstream text;
-    for (int r = 0; r < records; ++r)
-        text << (r ? "and\n>" : ">") << "r" << r << "\n";
-    for (int block = 0; block < 2; ++block) {
-        for (const std::string& s : structures[block])
-            text << s << "\n";
-        for (const std::string& q : sequences[block])
-            text << q << "\n";
-    }
-    return text.str();
+    return forester_text(records, structures, sequences);
 }

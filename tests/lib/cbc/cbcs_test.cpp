@@ -4,6 +4,7 @@
 #include "forester_parser.hpp"
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
+#include "random_alignment.hpp"
 #include "temp_file.hpp"
 #include "text_error.hpp"
 
@@ -189,16 +190,7 @@ TEST(ComputeDistance, MatchesTheRescanOnRandomAlignments)
                 sequences[block].push_back(q);
             }
         }
-        std::ostringstream text;
-        for (int r = 0; r < records; ++r)
-            text << (r ? "and\n>" : ">") << "r" << r << "\n";
-        for (int block = 0; block < 2; ++block) {
-            for (const std::string& s : structures[block])
-                text << s << "\n";
-            for (const std::string& q : sequences[block])
-                text << q << "\n";
-        }
-        temp_file file(text.str());
+        temp_file file(forester_text(records, structures, sequences));
         sequence_list list;
         parse_forester(file.path(), list);
         const tMatrix<double> expected = counted_by_rescan(list);
