@@ -29,6 +29,8 @@ struct record_text {
     unsigned long length;
     // EMBL's taxa; empty for every other format.
     std::vector<std::string> classification = {};
+    // Stockholm's paired columns; empty for every other format.
+    std::vector<unsigned long> partners = {};
 };
 
 struct accepted_case {
@@ -51,7 +53,7 @@ template <class Cases> void expect_accepted(reader_function read, const Cases& c
             EXPECT_EQ(texts(it->sequence_ranges), expected.sequence);
             EXPECT_EQ(texts(it->fold_ranges), expected.fold);
             EXPECT_EQ(it->sequence_length, expected.length);
-            EXPECT_TRUE(it->partners.empty());
+            EXPECT_EQ(it->partners, expected.partners);
             std::vector<std::string> taxa;
             for (const auto& taxon : it->classification)
                 taxa.push_back(range_text(taxon));
