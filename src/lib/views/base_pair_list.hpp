@@ -15,17 +15,58 @@ template <class Column> struct base_pair {
     char close_base;
 };
 
+// Appends the base pairs that a record's `partners` list: column c (from 0) pairs with column
+// p - 1 when its entry p is above c + 1. Alignment records whose structure the reader paired
+// (Stockholm, with its pseudoknot letters) carry them; their pairs cross freely. A pair whose
+// column lies beyond the record's sequence text is left out, as below. `close_index` is scratch
+// space. Returns false, having appended nothing, when a column does not fit in Column.
+template <class View, class Column>
+bool append_partner_pairs(const View& view, const typename View::const_record_iterator& record,
+                          std::vector<base_pair<Column>>& pairs,
+                          std::vector<std::size_t>& close_index)
+{
+    const std::vector<unsigned long>& partners = record->partners;
+    if (partners.size() - 1 > std::numeric_limits<Column>::max())
+        return false;
+    const std::size_t first = pairs.size();
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    close_index.assign(partners.size(), none);
+    auto bases = view.sequence_begin(record);
+    const auto bases_end = view.sequence_end(record);
+    std::size_t column = 0;
+    for (; column < partners.size() && bases != bases_end; ++column, ++bases) {
+        const unsigned long partner = partners[column];
+        if (partner > column + 1 && partner <= partners.size()) {
+            close_index[partner - 1] = pairs.size();
+            pairs.push_back(
+                {static_cast<Column>(column), static_cast<Column>(partner - 1), *bases, '\0'});
+        }
+        else if (close_index[column] != none)
+            pairs[close_index[column]].close_base = *bases;
+    }
+    // Pairs still waiting for their closing base lie partly beyond the sequence.
+    std::size_t to = first;
+    for (std::size_t i = first; i < pairs.size(); ++i)
+        if (pairs[i].close < column)
+            pairs[to++] = pairs[i];
+    pairs.resize(to);
+    return true;
+}
+
 // Appends the base pairs of one record to `pairs`, in order of opening column: exactly the pairs
 // that get_next_brace_pair enumerates, found in one pass with a stack of open brackets instead of
 // a forward scan per bracket (linear, however deep the nesting). As with that scan only "(" and
 // ")" take part, a surplus ")" is skipped, and the first "(" without a partner ends the list, so
 // pairs opening after it are dropped. A pair whose opening or closing column lies beyond the
 // record's sequence text has no bases there and is left out. `stack` is scratch space.
+// Records that carry `partners` give their pairs from them instead (append_partner_pairs).
 // Returns false, having appended nothing, when a column does not fit in Column.
 template <class View, class Column>
 bool append_base_pairs(const View& view, const typename View::const_record_iterator& record,
                        std::vector<base_pair<Column>>& pairs, std::vector<std::size_t>& stack)
 {
+    if (!record->partners.empty())
+        return append_partner_pairs(view, record, pairs, stack);
     const std::size_t first = pairs.size();
     // Pairs with a column past the sequence, marked for removal once the walk is done.
     bool missing_bases = false;

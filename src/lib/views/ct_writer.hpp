@@ -183,7 +183,8 @@ template <class List> void to_mixed_fasta(const List& records, std::ostream& str
 // name, with "ENERGY = 0 " put in front unless the name starts with "ENERGY". Then one line per
 // column while both the sequence and the structure walk last: number, base (ASCII upper-cased),
 // previous, next (modulo L + 1), partner column and number, padded to the width of L. Partners
-// come from one pass over the structure, so a record costs time linear in its length.
+// come from one pass over the structure, so a record costs time linear in its length; a record
+// that carries `partners` (a Stockholm record) is written with those.
 template <class View> void to_ct(const View& view, std::ostream& stream)
 {
     std::string text;
@@ -199,8 +200,13 @@ template <class View> void to_ct(const View& view, std::ostream& stream)
         text += title;
         text += '\n';
 
-        const std::vector<unsigned long> partners =
-            detail::partner_columns(view.brace_begin(record), view.brace_end(record));
+        // Records whose reader paired their structure (Stockholm) carry the pairs already.
+        std::vector<unsigned long> paired_brackets;
+        if (record->partners.empty())
+            paired_brackets =
+                detail::partner_columns(view.brace_begin(record), view.brace_end(record));
+        const std::vector<unsigned long>& partners =
+            record->partners.empty() ? paired_brackets : record->partners;
         auto base = view.sequence_begin(record);
         const auto base_end = view.sequence_end(record);
         auto fold = view.brace_begin(record);
@@ -215,7 +221,7 @@ template <class View> void to_ct(const View& view, std::ostream& stream)
             text += "  ";
             detail::append_padded(text, (k + 2) % (length + 1), width);
             text += "  ";
-            detail::append_padded(text, partners[k], width);
+            detail::append_padded(text, k < partners.size() ? partners[k] : 0, width);
             text += "  ";
             detail::append_padded(text, k + 1, width);
             text += '\n';

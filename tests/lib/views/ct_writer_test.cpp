@@ -1,9 +1,10 @@
-#include "bdb_parser.hpp"
 #include "ascii.hpp"
+#include "bdb_parser.hpp"
 #include "ct_parser.hpp"
 #include "ct_writer.hpp"
 #include "pair_iterator.hpp"
 #include "range_text.hpp"
+#include "stockholm_parser.hpp"
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,19 @@ TEST(ToCt, WritesOneEntryPerRecord)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ct_of(read(parse_bdb, c.bdb)), c.ct);
     }
+}
+
+// A record that carries its pairs, here a pseudoknot, is written with them, not with what its
+// brackets alone would give.
+TEST(ToCt, WritesTheCarriedPairsOfAStockholmRecord)
+{
+    EXPECT_EQ(ct_of(read(parse_stockholm, "# STOCKHOLM 1.0\nk ACgu.\n#=GC SS_cons <A>a.\n//\n")),
+              "  5  ENERGY = 0 k\n"
+              "  1 A     0  2  3  1\n"
+              "  2 C     1  3  4  2\n"
+              "  3 G     2  4  1  3\n"
+              "  4 U     3  5  2  4\n"
+              "  5 .     4  0  0  5\n");
 }
 
 TEST(CompareRange, ComparesText)

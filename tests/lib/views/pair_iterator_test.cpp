@@ -1,5 +1,7 @@
+#include "base_pair_list.hpp"
 #include "bdb_parser.hpp"
 #include "pair_iterator.hpp"
+#include "stockholm_parser.hpp"
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,43 @@ TEST(PairIterator, BracketsAndBasesOfFoundPairs)
     EXPECT_EQ(*partner.first, ')');
     EXPECT_EQ(*it.second, 'G');
     EXPECT_EQ(*partner.second, 'U');
+}
+
+// Records that carry their pairs (Stockholm, with pseudoknot letters) give those pairs, crossing
+// ones included, in order of opening column and with their bases.
+TEST(BasePairList, RecordsWithPartnersGiveTheirPairs)
+{
+    temp_file file("# STOCKHOLM 1.0\na GACUAG\n#=GC SS_cons <A.>a.\n//\n");
+    sequence_list list;
+    parse_stockholm(file.path(), list);
+    view v(list);
+    std::vector<phylokit::detail::base_pair<unsigned>> pairs;
+    std::vector<std::size_t> scratch;
+    ASSERT_TRUE(phylokit::detail::append_base_pairs(v, v.begin(), pairs, scratch));
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(std::make_pair(pairs[0].open, pairs[0].close), std::make_pair(0u, 3u));
+    EXPECT_EQ(std::make_pair(pairs[0].open_base, pairs[0].close_base), std::make_pair('G', 'U'));
+    EXPECT_EQ(std::make_pair(pairs[1].open, pairs[1].close), std::make_pair(1u, 4u));
+    EXPECT_EQ(std::make_pair(pairs[1].open_base, pairs[1].close_base), std::make_pair('A', 'A'));
+}
+
+// Pairs whose closing column lies past the sequence text have no base there and are left out.
+TEST(BasePairList, CarriedPairsPastTheSequenceAreLeftOut)
+{
+    temp_file file("ACGU");
+    auto text = std::make_shared<const mapped_text>(file.path());
+    parsed_sequence record;
+    record.sequence_ranges = {
+        {text_position(text, text->begin()), text_position(text, text->begin() + 3)}};
+    record.partners = {4, 3, 2, 1};
+    sequence_list list{record};
+    view v(list);
+    std::vector<phylokit::detail::base_pair<unsigned>> pairs;
+    std::vector<std::size_t> scratch;
+    ASSERT_TRUE(phylokit::detail::append_base_pairs(v, v.begin(), pairs, scratch));
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(std::make_pair(pairs[0].open, pairs[0].close), std::make_pair(1u, 2u));
+    EXPECT_EQ(std::make_pair(pairs[0].open_base, pairs[0].close_base), std::make_pair('C', 'G'));
 }
 
 TEST(ToUpperIterator, ChangesOnlyAsciiLetters)
