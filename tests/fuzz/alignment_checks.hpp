@@ -18,7 +18,7 @@ inline void check_sequence_pieces(const parsed_sequence& record)
     size_t length = 0;
     for (const auto& piece : record.sequence_ranges) {
         for (const char* c = piece.first.address(); c != piece.second.address(); ++c)
-            FUZZ_CHECK(ascii::is_letter(*c) || *c == '-');
+            FUZZ_CHECK(ascii::is_letter(*c) || *c == '-' || *c == '.');
         length += range_size(piece);
     }
     FUZZ_CHECK(record.sequence_length == length);
@@ -26,7 +26,7 @@ inline void check_sequence_pieces(const parsed_sequence& record)
 }
 
 // The sequence of a record as the alignment writes it: upper case, "T" for "U", "A" for
-// letters without a code of their own; the gap stays.
+// letters without a code of their own; "-" for either gap.
 inline std::string normalised(const parsed_sequence& record)
 {
     const std::string written = "ACGT-NVHMRDWSBYK";
@@ -38,6 +38,8 @@ inline std::string normalised(const parsed_sequence& record)
                 upper = 'T';
             else if (upper == 'O')
                 upper = 'N';
+            else if (upper == '.')
+                upper = '-';
             else if (written.find(upper) == std::string::npos)
                 upper = 'A';
             out += upper;

@@ -6,7 +6,7 @@
 namespace phylokit {
 
 // Translates between characters and the 16 nucleotide codes of an alignment:
-//   0 A   1 C   2 G   3 T (and U)   4 -   5 N (and O)   6 V   7 H
+//   0 A   1 C   2 G   3 T (and U)   4 - (and .)   5 N (and O)   6 V   7 H
 //   8 M   9 R  10 D  11 W  12 S  13 B  14 Y  15 K
 // Letters are read in either case. Every other character, bytes above 127 included, reads as
 // code 0 (A), and a value that already is a code (0 to 15) reads as itself.
@@ -44,7 +44,7 @@ class DNAMapper {
     static constexpr std::size_t table_size = 128;
     static constexpr const char* written = "ACGT-NVHMRDWSBYK";
     // The characters read as each code, in code order.
-    static constexpr const char* read_as[16] = {"Aa", "Cc", "Gg", "TtUu", "-",  "NnOo", "Vv", "Hh",
+    static constexpr const char* read_as[16] = {"Aa", "Cc", "Gg", "TtUu", "-.", "NnOo", "Vv", "Hh",
                                                 "Mm", "Rr", "Dd", "Ww",   "Ss", "Bb",   "Yy", "Kk"};
 
     std::array<unsigned char, table_size> to_code_;

@@ -5,7 +5,7 @@
 #include <string>
 
 // Reads FASTA text: entries of a ">" header line, whose rest is the name (possibly empty, blanks
-// kept), and a body of letters, gaps ("-") and whitespace. Appends one record per entry with one
+// kept), and a body of letters, gaps ("-" or ".") and whitespace. Appends one record per entry with one
 // sequence piece per run of letters and gaps; any letter counts, in either case. Text before the
 // first ">" may only be whitespace, and a text of whitespace only holds no entry. Throws
 // text_error (a std::runtime_error) with the reading frame's message when the text is not

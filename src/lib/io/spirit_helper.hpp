@@ -21,10 +21,10 @@ constexpr bool is_whitespace(char c)
     return is_blank(c) || text_stepping::is_line_break(c);
 }
 
-// A character of the sequence data of FASTA and EMBL: any letter, or the gap.
+// A character of the sequence data of FASTA and EMBL: any letter, or a gap, written "-" or ".".
 constexpr bool is_letter_or_gap(char c)
 {
-    return ascii::is_letter(c) || c == '-';
+    return ascii::is_letter(c) || c == '-' || c == '.';
 }
 
 // The characters of a structure line: unpaired, opening, closing and gap.

@@ -134,7 +134,7 @@ TEST(AlignCode, ASingleSequenceCountsAsNoneButKeepsItsSites)
 
 TEST(AlignCode, ColumnsAndSingleCharacters)
 {
-    AlignCode code = from_rows({"ACGU", "ACGA", "TC.X", "ac-u"});
+    AlignCode code = from_rows({"ACGU", "ACGA", "TC,X", "ac-u"});
     plain_alignment plain({"ACGT", "ACGA", "TCAA", "AC-T"});
     expect_same(code, plain);
     EXPECT_EQ(debug_text(code), "Aligncode: 4 seq 4 sites\nref:ACGT\n(3, A)\n(0, T)(2, A)(3, A)\n"
@@ -164,7 +164,7 @@ TEST(AlignCode, ColumnsAndSingleCharacters)
 
 TEST(AlignCode, CharactersWithoutACodeReadAsA)
 {
-    const AlignCode code = from_rows({".XU\xe4", "uZ*\xff"});
+    const AlignCode code = from_rows({",XU\xe4", "uZ*\xff"});
     expect_same(code, plain_alignment({"AATA", "TAAA"}));
     EXPECT_EQ(debug_text(code), "Aligncode: 2 seq 4 sites\nref:AATA\n(0, T)(2, A)\n");
 }

@@ -11,7 +11,7 @@ using phylokit::DNAMapper;
 TEST(DnaMapper, CodesOfEveryAcceptedCharacter)
 {
     const DNAMapper& m = phylokit::get_mapper_instance();
-    const char* const read_as[16] = {"Aa", "Cc", "Gg", "TtUu", "-",  "NnOo", "Vv", "Hh",
+    const char* const read_as[16] = {"Aa", "Cc", "Gg", "TtUu", "-.", "NnOo", "Vv", "Hh",
                                      "Mm", "Rr", "Dd", "Ww",   "Ss", "Bb",   "Yy", "Kk"};
     const std::string written = "ACGT-NVHMRDWSBYK";
     for (unsigned char code = 0; code < 16; ++code) {
@@ -24,13 +24,14 @@ TEST(DnaMapper, CodesOfEveryAcceptedCharacter)
         }
     }
     EXPECT_EQ(DNAMapper::gap_code, m.to_code('-'));
+    EXPECT_EQ(DNAMapper::gap_code, m.to_code('.'));
 }
 
 TEST(DnaMapper, EveryOtherCharacterReadsAsA)
 {
     // Values 0 to 15 are codes; from 16 on every character without a code of its own is A.
     const DNAMapper& m = phylokit::get_mapper_instance();
-    for (char c : std::string(".X*1 EFIJLPQZefijlpqz\x7f")) {
+    for (char c : std::string(",X*1 EFIJLPQZefijlpqz\x7f")) {
         SCOPED_TRACE(static_cast<int>(c));
         EXPECT_EQ(m.to_code(c), 0);
         EXPECT_EQ(m.to_char(static_cast<unsigned char>(c)), '\0');

@@ -27,6 +27,7 @@ const accepted_case accepted[] = {
      ">a\nAC\n  \n\t>b\nG\n",
      {{"a", {"AC"}, {}, 2}, {"b", {"G"}, {}, 1}}},
     {"gaps only", ">a\n----\n", {{"a", {"----"}, {}, 4}}},
+    {"dots are gaps too", ">a\nAC.GT\n..-.\n", {{"a", {"AC.GT", "..-."}, {}, 9}}},
 };
 
 TEST(FastaReader, AcceptsAndSplitsRecords)
@@ -40,7 +41,7 @@ const rejected_case rejected[] = {
     {"a header at the end without body", ">a\nAC\n>b", 3, 1, 1},
     {"a header at the end without line break", ">a\nAC\n>b\nG\n>c", 5, 1, 2},
     {"text before the first header", "x\n>a\nAC\n", 1, 1, 0},
-    {"a dot in the body", ">a\nAC.GT\n", 2, 3, 1},
+    {"a star in the body", ">a\nAC*GT\n", 2, 3, 1},
     {"a byte above 127 in the body", ">a\nAC\xe4GT\n", 2, 3, 1},
     {"a digit after whitespace only", "  \n1", 1, 1, 0},
 };
