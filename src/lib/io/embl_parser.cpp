@@ -18,6 +18,12 @@ constexpr bool is_line_content(char c)
     return (c > ' ' && c < '\x7f') || char_class::is_blank(c);
 }
 
+// The name on an "ID" line runs up to the first ";" or blank.
+constexpr bool is_name(char c)
+{
+    return is_line_content(c) && c != ';' && !char_class::is_blank(c);
+}
+
 // A taxon of an "OC" line runs up to the next ";" or the end of the line.
 constexpr bool is_taxon(char c)
 {
@@ -26,6 +32,7 @@ constexpr bool is_taxon(char c)
 
 const char_class_parser<is_line_content> content_p{};
 const char_class_parser<is_taxon> taxon_p{};
+const char_class_parser<is_name> name_p{};
 
 // Runs the rule that a line's code chose, wherever the code has stored it.
 template <class Rule> struct chosen_rule {
@@ -81,6 +88,16 @@ class embl_grammar : public sp::grammar<embl_grammar> {
             auto set_name = [&s](text_cursor first, text_cursor last) {
                 s.working.name = s.text.range(first, last);
             };
+            // What follows the name (version, topology, molecule, class, division, length) goes
+            // to the classification, without the blanks that end the line.
+            auto keep_identification = [&s](text_cursor first, text_cursor last) {
+                const char* end = last.address();
+                while (end != first.address() && char_class::is_blank(*(end - 1)))
+                    --end;
+                if (end != first.address())
+                    s.working.classification.push_back(
+                        s.text.range(first, text_cursor(end, s.text.text().end())));
+            };
             auto append_taxon = [&s](text_cursor first, text_cursor last) {
                 s.working.classification.push_back(s.text.range(first, last));
             };
@@ -101,8 +118,8 @@ class embl_grammar : public sp::grammar<embl_grammar> {
             line_codes.add("ID", &name_line)("OC", &classification_line)("SQ", &sequence_data)(
                 "//", &end_of_entry);
             for (const char* code :
-                 {"AC", "SV", "DT", "DE", "KW", "OS", "RC", "RP", "RX", "RG", "RA", "RT",
-                  "RN", "RL", "NI", "DR", "AH", "AS", "CO", "FH", "FT", "CC", "XX"})
+                 {"AC", "PR", "SV", "DT", "DE", "KW", "OS", "OG", "RC", "RP", "RX", "RG", "RA",
+                  "RT", "RN", "RL", "NI", "DR", "AH", "AS", "CO", "FH", "FT", "CC", "MF", "XX"})
                 line_codes.add(code, &ignored_line);
             const sp::functor_parser<chosen_rule<rule_t>> rest_of_line(
                 chosen_rule<rule_t>{&chosen});
@@ -113,7 +130,8 @@ class embl_grammar : public sp::grammar<embl_grammar> {
             ignored_line = *content_p;
             // An "ID" line after sequence data without "//" would rename that entry's record
             // and merge two entries into one.
-            name_line = sp::eps_p(before_sequence) >> (*content_p)[set_name];
+            name_line = sp::eps_p(before_sequence) >> (*name_p)[set_name] >>
+                        *(blank_p | sp::ch_p(';')) >> (*content_p)[keep_identification];
             classification_line = *blank_p >>
                                   ((+taxon_p)[append_taxon] % (*blank_p >> ';' >> *blank_p)) >>
                                   *blank_p >> *(sp::ch_p(';') | '.');

@@ -5,10 +5,12 @@
 #include <string>
 
 // Reads entries of the EMBL flat-file format: lines that start with a two-letter line code, each
-// entry closed by a "//" line. Keeps the "ID" line's rest as the name (an entry without one takes
-// the previous entry's name), the taxa of the "OC" lines as the classification and the "SQ" data
-// as sequence pieces, one per run of letters and gaps; reads past the other known lines. The
-// "SQ" line's counts are not used. Appends one record per entry.
+// entry closed by a "//" line. The name is the first word of the "ID" line, up to its first ";"
+// or blank (an entry without one takes the previous entry's name); the rest of that line, if
+// any, is the first text of the classification, followed by the taxa of the "OC" lines. The "SQ"
+// data give sequence pieces, one per run of letters and gaps ("-" or "."). Every other line code
+// of the EMBL flat-file format is read past. The "SQ" line's counts are not used. Appends one
+// record per entry.
 //
 // Throws text_error (a std::runtime_error) with the reading frame's message when the text is not
 // accepted to its end, and also when the last entry has no "//" line (the message then names the

@@ -17,11 +17,30 @@ const std::string x1_entry = "ID   X1; SV 1; linear; RNA; STD; PLN; 12 BP.\n"
 const accepted_case accepted[] = {
     {"one entry",
      x1_entry,
-     {{"X1; SV 1; linear; RNA; STD; PLN; 12 BP.",
+     {{"X1",
        {"acguacguac", "gu"},
        {},
        12,
-       {"Eukaryota", "Viridiplantae."}}}},
+       {"SV 1; linear; RNA; STD; PLN; 12 BP.", "Eukaryota", "Viridiplantae."}}}},
+    {"an entry as ENA serves it",
+     "ID   No305; SV 1; linear; unassigned DNA; STD; UNC; 965 BP.\nXX\nAC   No305;\nXX\n"
+     "PR   Project:PRJEB1234;\nDT   01-JAN-2020 (Rel. 143, Created)\nDE   a sample\n"
+     "OS   uncultured bacterium\nOC   Bacteria.\nOG   Plasmid pX\nMF   x\n"
+     "FH   Key             Location/Qualifiers\nFT   source          1..12\n"
+     "CO   join(A00001.1:1..12)\nSQ   Sequence 12 BP; 3 A; 3 C; 3 G; 3 T; 0 other;\n"
+     "     acgtacgtac gt                                                     12\n//\n",
+     {{"No305",
+       {"acgtacgtac", "gt"},
+       {},
+       12,
+       {"SV 1; linear; unassigned DNA; STD; UNC; 965 BP.", "Bacteria."}}}},
+    {"the old ID line: the name ends at a blank",
+     "ID   HSDNA   standard; DNA; HUM; 965 BP.  \nSQ\n     ac\n//\n",
+     {{"HSDNA", {"ac"}, {}, 2, {"standard; DNA; HUM; 965 BP."}}}},
+    {"an ID line with the name only, or no name",
+     "ID   a;\nSQ\n     ac\n//\nID   ; ; ; ; ; 2 BP.\nSQ\n     gu\n//\n",
+     {{"a", {"ac"}, {}, 2}, {"", {"gu"}, {}, 2, {"2 BP."}}}},
+    {"dots are gaps too", "ID   a\nSQ\n     ac..-. 6\n//\n", {{"a", {"ac..-."}, {}, 6}}},
     {"classification over several lines",
      "ID   a\nOC   Eukaryota; Viridiplantae; Chlorophyta;\nOC   Chlorophyceae ;Volvocales.;\n"
      "SQ\n     ac\n//\n",
@@ -39,7 +58,7 @@ const accepted_case accepted[] = {
     {"every ignored line code",
      "ID   a\nAC   x\nSV   x\nDT   x\nDE   x\nKW   x\nOS   x\nRC   x\nRP   x\nRX   x\nRG   x\n"
      "RA   x\nRT   x\nRN   x\nRL   x\nNI   x\nDR   x\nAH   x\nAS   x\nCO   x\nFH   x\nFT   x\n"
-     "CC   x\nXX\nSQ\n     a\n//\n",
+     "CC   x\nPR   x\nOG   x\nMF   x\nXX\nSQ\n     a\n//\n",
      {{"a", {"a"}, {}, 1}}},
     {"data lines with numbers, gaps and several lines",
      "ID   a\nSQ   Sequence 14 BP;\n     acgu-acgua 10\n     cgu-  14\n//\n",
@@ -55,7 +74,7 @@ const accepted_case accepted[] = {
     {"no line break at the end", "ID   a\nSQ\n     ac\n//", {{"a", {"ac"}, {}, 2}}},
     {"name with trailing blanks, code without blank",
      "IDname \t\nSQ\n     c\n//\n",
-     {{"name \t", {"c"}, {}, 1}}},
+     {{"name", {"c"}, {}, 1}}},
     {"an entry without sequence", "ID   a\nXX\n//\n", {{"a", {}, {}, 0}}},
 };
 
@@ -65,7 +84,7 @@ TEST(EmblReader, AcceptsAndSplitsRecords)
 }
 
 const rejected_case rejected[] = {
-    {"a line code not in the table", "ID   a\nOG   x\nSQ\n     a\n//\n", 2, 1, 0},
+    {"a line code not in the table", "ID   a\nZZ   x\nSQ\n     a\n//\n", 2, 1, 0},
     {"a line of blanks", "ID   a\n   \nSQ\n     a\n//\n", 2, 1, 0},
     {"a blank first line", "\nID   a\n//\n", 1, 1, 0},
     {"text before the first code", "x ID   a\n//\n", 1, 1, 0},
@@ -117,6 +136,6 @@ INSTANTIATE_TEST_SUITE_P(Embl, ReaderFrame,
                              "embl", parse_embl,
                              "ID   a\nOC   X; Y.\nSQ   Sequence 4 BP;\n     acgu   4\n//\n"
                              "ID   b\nSQ\n     gg--\n//\n",
-                             2, "OG   x\n"}));
+                             2, "ZZ   x\n"}));
 
 } // namespace
