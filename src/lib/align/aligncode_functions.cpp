@@ -1,5 +1,6 @@
 #include "aligncode_functions.hpp"
 
+#include "ascii.hpp"
 #include "embl_parser.hpp"
 #include "fasta_parser.hpp"
 
@@ -12,7 +13,10 @@ namespace phylokit {
 namespace {
 
 constexpr unsigned long embl_line_length = 60;
-constexpr unsigned long embl_group_length = 6;
+constexpr unsigned long embl_group_length = 10;
+// A data line's bases and blanks fill this many columns before the running count.
+constexpr std::size_t embl_data_width = 70;
+constexpr std::size_t embl_count_width = 10;
 
 // The sequence s as characters. Sequence 0 of a single-sequence alignment is written too,
 // though get_num_sequences() counts it as none.
@@ -28,28 +32,75 @@ bool fits_embl_line(const std::string& name)
                        [](char c) { return (c >= ' ' && c < '\x7f') || c == '\t'; });
 }
 
+// A name on an ID line ends at the first blank or ";", as every EMBL reader takes it.
+bool is_one_embl_word(const std::string& name)
+{
+    return name.find_first_of(" \t;") == std::string::npos;
+}
+
+// The sequence s as EMBL data: lower case, as flat files write bases.
+std::string embl_bases(const AlignCode& code, unsigned long s)
+{
+    std::string bases;
+    bases.reserve(code.get_num_sites());
+    for (auto it = code.begin(s); it != code.end(s); ++it)
+        bases += ascii::to_lower(AlignCode::mapper.to_char(*it));
+    return bases;
+}
+
+// The "SQ" line: the length and the counts of a, c, g, t and of every other character.
+std::string embl_sequence_header(const std::string& bases)
+{
+    unsigned long a = 0, c = 0, g = 0, t = 0;
+    for (char base : bases) {
+        a += base == 'a';
+        c += base == 'c';
+        g += base == 'g';
+        t += base == 't';
+    }
+    const unsigned long other = bases.size() - a - c - g - t;
+    return "SQ   Sequence " + std::to_string(bases.size()) + " BP; " + std::to_string(a) + " A; " +
+           std::to_string(c) + " C; " + std::to_string(g) + " G; " + std::to_string(t) + " T; " +
+           std::to_string(other) + " other;\n";
+}
+
+// Data lines of 60 bases in groups of ten after five blanks, each ending with the count of
+// bases so far, right-aligned to column 80.
+void write_embl_data(const std::string& bases, std::ostream& out)
+{
+    for (std::size_t line = 0; line < bases.size(); line += embl_line_length) {
+        std::string text = "    ";
+        const std::size_t end = std::min<std::size_t>(line + embl_line_length, bases.size());
+        for (std::size_t group = line; group < end; group += embl_group_length)
+            text +=
+                ' ' + bases.substr(group, std::min<std::size_t>(embl_group_length, end - group));
+        const std::string count = std::to_string(end);
+        text.append(embl_data_width - text.size(), ' ');
+        if (count.size() < embl_count_width)
+            text.append(embl_count_width - count.size(), ' ');
+        out << text << count << '\n';
+    }
+}
+
 void write_embl(const AlignCode& code, std::ostream& out)
 {
     const std::vector<std::string>& names = code.get_sequence_names();
-    for (std::size_t s = 0; s < names.size(); ++s)
+    for (std::size_t s = 0; s < names.size(); ++s) {
         if (!fits_embl_line(names[s]))
             throw std::runtime_error("The name of sequence " + std::to_string(s + 1) +
                                      " holds a character that an EMBL ID line cannot carry");
+        if (!is_one_embl_word(names[s]))
+            throw std::runtime_error("The name of sequence " + std::to_string(s + 1) +
+                                     " holds a blank or \";\", which would end it on an EMBL "
+                                     "ID line");
+    }
     const unsigned long sites = code.get_num_sites();
     for (std::size_t s = 0; s < names.size(); ++s) {
-        out << "ID " << names[s] << "\nSQ Sequence " << sites << " BP;\n";
-        unsigned long p = 0;
-        for (auto it = code.begin(s); it != code.end(s); ++it, ++p) {
-            if (p % embl_line_length == 0)
-                out << "    ";
-            else if (p % embl_group_length == 0)
-                out << ' ';
-            out.put(AlignCode::mapper.to_char(*it));
-            if ((p + 1) % embl_line_length == 0)
-                out << '\n';
-        }
-        if (sites % embl_line_length != 0)
-            out << '\n';
+        const std::string bases = embl_bases(code, s);
+        // The seven fields of the ID line; those the alignment does not know stay empty.
+        out << "ID   " << names[s] << "; ; ; ; ; ; " << sites << " BP.\n"
+            << embl_sequence_header(bases);
+        write_embl_data(bases, out);
         out << "//\n";
     }
 }

@@ -15,14 +15,16 @@ enum class FileType { fasta = 0, embl = 1 };
 // empty alignment.
 void parse_file(AlignCode& code, const std::string& path, FileType type);
 
-// Writes every sequence of `code`, names as they are and codes as upper-case characters
-// ("T" for U, "A" for characters without a code of their own):
-//   fasta: ">" name, a line feed, the whole sequence on one line;
-//   embl:  "ID " name, "SQ Sequence <sites> BP;", the sequence in lines of 60 characters in
-//          groups of 6, each line indented by four blanks, and "//".
+// Writes every sequence of `code`, names as they are and codes as characters ("T" for U, "A"
+// for characters without a code of their own, "-" for gaps):
+//   fasta: ">" name, a line feed, the whole sequence in upper case on one line;
+//   embl:  the flat-file layout other EMBL readers take: "ID   <name>; ; ; ; ; ; <sites> BP.",
+//          "SQ   Sequence <sites> BP; <a> A; <c> C; <g> G; <t> T; <other> other;", data lines
+//          of 60 lower-case characters in groups of ten after five blanks, each ending with the
+//          count so far right-aligned to column 80, and "//".
 // An alignment without names writes nothing. For embl, throws std::runtime_error before
 // writing anything when a name holds a character other than printable ASCII, blank or tab,
-// which the ID line cannot carry.
+// which the ID line cannot carry, or a blank, tab or ";", which would end the name there.
 void write_file(const AlignCode& code, std::ostream& out, FileType type);
 
 // "ALIGNCODE: <n> SEQ <sites> SITES", then one line "<s>:<name>:<sequence>" per sequence.

@@ -105,36 +105,48 @@ TEST(AlignmentFiles, ASingleSequenceIsWrittenToo)
     const AlignCode code = read_text(">only\nACGU\n", FileType::fasta);
     EXPECT_EQ(code.get_num_sequences(), 0u);
     EXPECT_EQ(written(code, FileType::fasta), ">only\nACGT\n");
-    EXPECT_EQ(written(code, FileType::embl), "ID only\nSQ Sequence 4 BP;\n    ACGT\n//\n");
+    EXPECT_EQ(
+        written(code, FileType::embl),
+        "ID   only; ; ; ; ; ; 4 BP.\nSQ   Sequence 4 BP; 1 A; 1 C; 1 G; 1 T; 0 other;\n"
+        "     acgt                                                                      4\n//\n");
     EXPECT_EQ(listing(code), "ALIGNCODE: 0 SEQ 4 SITES\n0:only:ACGT\n");
 }
 
 TEST(AlignmentFiles, EmblLayout)
 {
-    const std::string sixty =
-        "ACGTAC GTACGT ACGTAC GTACGT ACGTAC GTACGT ACGTAC GTACGT ACGTAC GTACGT";
     struct row {
         const char* name;
         std::string sequence;
+        std::string sq;
         std::string data;
     };
     const row rows[] = {
-        {"13 sites", "ACGTACGTACGTA", "    ACGTAC GTACGT A\n"},
+        {"13 sites with gaps and codes of their own", "ACGTACGT-NRYA",
+         "SQ   Sequence 13 BP; 3 A; 2 C; 2 G; 2 T; 4 other;\n",
+         "     acgtacgt-n rya                                                           13\n"},
         {"a full line", std::string(60, 'A'),
-         "    AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA AAAAAA\n"},
+         "SQ   Sequence 60 BP; 60 A; 0 C; 0 G; 0 T; 0 other;\n",
+         "     aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa        60\n"},
         {"one more than a line", std::string(61, 'C'),
-         "    CCCCCC CCCCCC CCCCCC CCCCCC CCCCCC CCCCCC CCCCCC CCCCCC CCCCCC CCCCCC\n    C\n"},
-        {"no sites", "", ""},
+         "SQ   Sequence 61 BP; 0 A; 61 C; 0 G; 0 T; 0 other;\n",
+         "     cccccccccc cccccccccc cccccccccc cccccccccc cccccccccc cccccccccc        60\n"
+         "     c                                                                        61\n"},
+        {"no sites", "", "SQ   Sequence 0 BP; 0 A; 0 C; 0 G; 0 T; 0 other;\n", ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const AlignCode code =
-            read_text(">n a\n" + r.sequence + "\n>m\n" + r.sequence + "\n", FileType::fasta);
-        const std::string entry_head =
-            "SQ Sequence " + std::to_string(r.sequence.size()) + " BP;\n";
+            read_text(">n\n" + r.sequence + "\n>m\n" + r.sequence + "\n", FileType::fasta);
+        const std::string id = "; ; ; ; ; ; " + std::to_string(r.sequence.size()) + " BP.\n";
         EXPECT_EQ(written(code, FileType::embl),
-                  "ID n a\n" + entry_head + r.data + "//\nID m\n" + entry_head + r.data + "//\n");
+                  "ID   n" + id + r.sq + r.data + "//\nID   m" + id + r.sq + r.data + "//\n");
     }
+    // A count of many digits still ends at column 80.
+    const AlignCode long_one = read_text(">n\n" + std::string(120000, 'G') + "\n", FileType::fasta);
+    const std::string text = written(long_one, FileType::embl);
+    EXPECT_NE(
+        text.find("gggggggggg gggggggggg gggggggggg gggggggggg gggggggggg gggggggggg    120000\n"),
+        std::string::npos);
 }
 
 TEST(AlignmentFiles, EmblNamesMustFitAnIdLine)
@@ -151,6 +163,22 @@ TEST(AlignmentFiles, EmblNamesMustFitAnIdLine)
     }
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(written(code, FileType::fasta), ">good\nAC\n>b\xc3\xa4\xd0\x64\nAC\n");
+
+    // A blank or ";" would end the name on the ID line, and the rest would be lost on reading.
+    for (const char* name : {"s1 description", "a;b", "tab\t"}) {
+        SCOPED_TRACE(name);
+        code = read_text(">good\nAC\n>" + std::string(name) + "\nAC\n", FileType::fasta);
+        std::ostringstream refused;
+        try {
+            phylokit::write_file(code, refused, FileType::embl);
+            ADD_FAILURE() << "written";
+        }
+        catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "The name of sequence 2 holds a blank or \";\", "
+                                             "which would end it on an EMBL ID line");
+        }
+        EXPECT_EQ(refused.str(), "");
+    }
 }
 
 TEST(AlignmentFiles, RoundTripsThroughBothFormats)
@@ -163,8 +191,8 @@ TEST(AlignmentFiles, RoundTripsThroughBothFormats)
             a[p] = "ACGT-NVHMRDWSBYK"[p % 16];
             b[p] = "acgu"[p % 4];
         }
-        const AlignCode first = read_text(
-            ">first one\n" + a + "\n>\n" + b + "\n>third\t\n" + c + "\n", FileType::fasta);
+        const AlignCode first =
+            read_text(">first.one\n" + a + "\n>\n" + b + "\n>third\n" + c + "\n", FileType::fasta);
         const std::string fasta = written(first, FileType::fasta);
         const AlignCode from_fasta = read_text(fasta, FileType::fasta);
         EXPECT_EQ(written(from_fasta, FileType::fasta), fasta);
@@ -187,8 +215,7 @@ TEST(AlignmentFiles, EmblOfAnotherWriterIsRead)
                                      "     acguacguac ga        12\n"
                                      "//\n",
                                      FileType::embl);
-    EXPECT_EQ(written(code, FileType::fasta), ">X1; SV 1; linear; RNA; STD; PLN; 12 BP.\n"
-                                              "ACGTACGTACGT\n>X2\nACGTACGTACGA\n");
+    EXPECT_EQ(written(code, FileType::fasta), ">X1\nACGTACGTACGT\n>X2\nACGTACGTACGA\n");
 }
 
 } // namespace
