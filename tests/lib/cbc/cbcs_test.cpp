@@ -5,6 +5,7 @@
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
 #include "random_alignment.hpp"
+#include "stockholm_parser.hpp"
 #include "temp_file.hpp"
 #include "text_error.hpp"
 
@@ -148,6 +149,22 @@ TEST(ComputeDistance, CountsSharedPairsRatedCbc)
         EXPECT_EQ(m.cells, c.cells);
         EXPECT_EQ(counted_by_rescan(list).cells, c.cells);
     }
+}
+
+// Pairs of a Stockholm structure are counted whatever marks them, the pseudoknot letters and the
+// pairs they cross included; a sequence's own structure replaces the consensus for it.
+TEST(ComputeDistance, CountsEveryPairOfAStockholmStructure)
+{
+    temp_file file("# STOCKHOLM 1.0\n"
+                   "a          GAGAACCU\n"
+                   "b          CUCAAGGA\n"
+                   "c          CUCAAGGA\n"
+                   "#=GR c SS  ........\n"
+                   "#=GC SS_cons <A<..>>a\n"
+                   "//\n");
+    sequence_list list;
+    parse_stockholm(file.path(), list);
+    EXPECT_EQ(counted(list).cells, (std::vector<double>{0, 3, 0, 3, 0, 0, 0, 0, 0}));
 }
 
 TEST(ComputeDistance, NoRecordGivesAnEmptyMatrix)
