@@ -2,6 +2,7 @@
 #include "temp_file.hpp"
 #include "text_error.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
@@ -216,6 +217,31 @@ TEST(AlignmentFiles, EmblOfAnotherWriterIsRead)
                                      "//\n",
                                      FileType::embl);
     EXPECT_EQ(written(code, FileType::fasta), ">X1\nACGTACGTACGT\n>X2\nACGTACGTACGA\n");
+}
+
+// What EMBOSS and Biopython write for an alignment (tests/data/embl) reads as that alignment,
+// and our data lines are the ones Biopython writes.
+TEST(AlignmentFiles, EmblOfPeersIsReadAndMatchesOurs)
+{
+    const std::string data = std::string(HELIXOR_TEST_DATA) + "/embl/";
+    AlignCode fasta;
+    phylokit::parse_file(fasta, data + "peer_input.fasta", FileType::fasta);
+    for (const char* peer : {"emboss_seqret.embl", "biopython.embl"}) {
+        SCOPED_TRACE(peer);
+        AlignCode embl;
+        phylokit::parse_file(embl, data + peer, FileType::embl);
+        EXPECT_EQ(listing(embl), listing(fasta));
+    }
+    auto data_lines = [](std::istream& in) {
+        std::string lines, line;
+        while (std::getline(in, line))
+            if (line.compare(0, 5, "     ") == 0)
+                lines += line + '\n';
+        return lines;
+    };
+    std::ifstream biopython(data + "biopython.embl");
+    std::istringstream ours(written(fasta, FileType::embl));
+    EXPECT_EQ(data_lines(ours), data_lines(biopython));
 }
 
 } // namespace
