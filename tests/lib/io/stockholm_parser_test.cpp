@@ -99,6 +99,25 @@ TEST(StockholmReader, UnpairedMessageShowsTheTextBeforeTheBracket)
     EXPECT_EQ(list.size(), 1u);
 }
 
+// Infernal's cmalign output: "#=GF" and "#=GR ... PP" lines, the consensus with its ":" and "_"
+// marks and the "#=GC RF" line.
+TEST(StockholmReader, ReadsWhatCmalignWrites)
+{
+    sequence_list list;
+    parse_stockholm(std::string(HELIXOR_TEST_DATA) + "/stockholm/cmalign.sto", list);
+    ASSERT_EQ(list.size(), 5u);
+    const std::vector<unsigned long> partners = {9,  8,  7, 0, 0, 0, 3,  2,  1,  21, 20,
+                                                 19, 18, 0, 0, 0, 0, 13, 12, 11, 10, 0};
+    for (const parsed_sequence& record : list) {
+        EXPECT_EQ(record.sequence_length, 22u);
+        EXPECT_EQ(texts(record.fold_ranges), std::vector<std::string>{"<<<___>>><<<<____>>>>:"});
+        EXPECT_EQ(record.partners, partners);
+    }
+    EXPECT_EQ(range_text(list.back().name), "Pandorina_morum");
+    EXPECT_EQ(texts(list.back().sequence_ranges),
+              std::vector<std::string>{"GGCAAAGCCAGCUAA--AGCUA"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Stockholm, ReaderFrame,
                          ::testing::Values(reader_under_test{
                              "stockholm", parse_stockholm,
