@@ -11,6 +11,7 @@
 #include "bootstrap_run.hpp"
 #include "distance.hpp"
 #include "pair_counts.hpp"
+#include "run_text.hpp"
 #include "tree_alignment.hpp"
 
 #include <benchmark/benchmark.h>
@@ -175,12 +176,11 @@ void bootstrap_run(benchmark::State& state)
         for (std::size_t i = 0; i < a.names.size(); ++i)
             out << '>' << a.names[i] << '\n' << a.sequences[i] << '\n';
     }
-    bootstrap_settings settings;
+    bootstrap_options settings;
     settings.replicates = 100;
     settings.seed = 1;
-    run_progress quiet;
     for (auto _ : state)
-        benchmark::DoNotOptimize(run_bootstrap(path, settings, 0, quiet));
+        benchmark::DoNotOptimize(run_text(run_bootstrap, path, settings));
     std::remove(path.c_str());
 }
 BENCHMARK(bootstrap_run)->Unit(benchmark::kMillisecond)->UseRealTime();
