@@ -7,6 +7,20 @@
 
 namespace {
 
+const char* const convert_description =
+    "Reads the alignment in FILE (standard input when FILE is \"-\" or absent) and writes it\n"
+    "to standard output in the format given by --to. Without --from, a text whose first\n"
+    "non-blank character is \">\" is read as FASTA, any other as EMBL; a text without any\n"
+    "non-blank character is an empty alignment and gives no output. Sequences are written in\n"
+    "upper case, U as T, and letters that are no nucleotide code as A.\n";
+
+// An option that must be given.
+option_row<convert_options> required(option_row<convert_options> row)
+{
+    row.spec.required = true;
+    return row;
+}
+
 // --to or --from, whose value names a format.
 option_row<convert_options> format_option(const char* name, const char* help,
                                           void (*set)(convert_options&, phylokit::FileType))
@@ -21,28 +35,12 @@ option_row<convert_options> format_option(const char* name, const char* help,
 const subcommand_table<convert_options>& convert_table()
 {
     static const subcommand_table<convert_options> table(
-        {"convert",
-         "Reads the alignment in FILE (standard input when FILE is \"-\" or absent) and writes "
-         "it\n"
-         "to standard output in the format given by --to. Without --from, a text whose first\n"
-         "non-blank character is \">\" is read as FASTA, any other as EMBL; a text without any\n"
-         "non-blank character is an empty alignment and gives no output. Sequences are written "
-         "in\n"
-         "upper case, U as T, and letters that are no nucleotide code as A.\n",
-         "alignment in FASTA or EMBL",
-         synopsis_values::words,
-         17,
-         {}},
+        {"convert", convert_description, "alignment in FASTA or EMBL", synopsis_values::words, 17},
         {
-            [] {
-                option_row<convert_options> row =
-                    format_option("--to", "fasta or embl: the format to write",
-                                  [](convert_options& r, phylokit::FileType f) { r.to = f; });
-                row.spec.required = true;
-                return row;
-            }(),
+            required(format_option("--to", "fasta or embl: the format to write",
+                                   [](convert_options& o, phylokit::FileType f) { o.to = f; })),
             format_option("--from", "fasta or embl: the format to read, instead of guessing it",
-                          [](convert_options& r, phylokit::FileType f) { r.from = f; }),
+                          [](convert_options& o, phylokit::FileType f) { o.from = f; }),
         });
     return table;
 }

@@ -8,6 +8,11 @@
 
 namespace {
 
+const char* const foldconv_description =
+    "Converts CT text into bracket-dot-bracket text, or bracket-dot-bracket text into CT\n"
+    "text, depending on which reader accepts FILE (standard input when FILE is \"-\" or\n"
+    "absent). The converted text goes to standard output.\n";
+
 struct foldconv_request {
     foldconv_options options;
     bool keep_partial = false;
@@ -16,14 +21,8 @@ struct foldconv_request {
 const subcommand_table<foldconv_request>& foldconv_table()
 {
     static const subcommand_table<foldconv_request> table(
-        {"foldconv",
-         "Converts CT text into bracket-dot-bracket text, or bracket-dot-bracket text into CT\n"
-         "text, depending on which reader accepts FILE (standard input when FILE is \"-\" or\n"
-         "absent). The converted text goes to standard output.\n",
-         "CT -> bracket-dot-bracket, or bracket-dot-bracket -> CT",
-         synopsis_values::words,
-         18,
-         {}},
+        {"foldconv", foldconv_description,
+         "CT -> bracket-dot-bracket, or bracket-dot-bracket -> CT", synopsis_values::words, 18},
         {
             flag<foldconv_request>(
                 "--keep-partial",

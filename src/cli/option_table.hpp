@@ -46,19 +46,25 @@ struct subcommand_spec {
     synopsis_values usage_values;
     // Where the texts of the options start in --help.
     std::size_t help_column;
-    std::vector<option_spec> options;
+    // Filled by subcommand_table from its rows.
+    std::vector<option_spec> options = {};
 };
 
 // What an option does to the request of a run (a run's options, and what the command line
 // decides around it).
+// Exactly one of the three is set, by the kind of option.
 template <class Request> struct option_action {
-    // A flag sets its request, a word its meaning.
-    std::vector<std::function<void(Request&)>> words;
+    // A flag: what giving it does.
     std::function<void(Request&)> set_flag;
-    // A value that is no word: takes it, or returns why it is refused ("" when taken).
+    // An option whose value is one of the words: what each word does, in the order of
+    // option_spec::words.
+    std::vector<std::function<void(Request&)>> words;
+    // An option whose value may be any text: takes it, or returns why it is refused ("" when
+    // taken).
     std::function<std::string(Request&, const std::string& value)> take;
 };
 
+// One row of a subcommand's table.
 template <class Request> struct option_row {
     option_spec spec;
     option_action<Request> action;

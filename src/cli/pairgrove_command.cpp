@@ -8,18 +8,15 @@
 
 namespace {
 
+const char* const pairgrove_description =
+    "Builds a tree by BIONJ from the distance matrix in FILE (standard input when FILE is \"-\"\n"
+    "or absent), as pairsens prints it, and writes the tree as one line of Newick text to\n"
+    "standard output.\n";
+
 const subcommand_table<pairgrove_options>& pairgrove_table()
 {
     static const subcommand_table<pairgrove_options> table(
-        {"pairgrove",
-         "Builds a tree by BIONJ from the distance matrix in FILE (standard input when FILE is "
-         "\"-\"\n"
-         "or absent), as pairsens prints it, and writes the tree as one line of Newick text to\n"
-         "standard output.\n",
-         "BIONJ tree in Newick",
-         synopsis_values::words,
-         0,
-         {}},
+        {"pairgrove", pairgrove_description, "BIONJ tree in Newick", synopsis_values::words, 0},
         {});
     return table;
 }
