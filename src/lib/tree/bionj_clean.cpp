@@ -652,52 +652,33 @@ class cluster_texts final : public join_recorder {
 // joined before, from the side it was found on.
 class cluster_members final : public join_recorder {
   public:
-    cluster_members(std::size_t n, CountedSets& sets) : members_(n), sets_(sets) {}
+    cluster_members(std::size_t n, CountedSets& sets) : members_(n), sets_(sets)
+    {
+        for (std::size_t x = 0; x < n; ++x)
+            members_[x].insert(static_cast<std::uint32_t>(x));
+    }
 
     void joined(std::size_t a, double, std::size_t b, double) override
     {
-        taxon_set cluster = std::move(members_[a]);
-        if (!cluster.empty())
-            sets_.add_set(all_but(cluster, a), 1);
+        taxon_set& cluster = members_[a];
+        if (cluster.size() > 1)
+            sets_.add_set(complement(cluster, members_.size()), 1);
         cluster.insert(boost::container::ordered_unique_range, members_[b].begin(),
                        members_[b].end());
         members_[b] = taxon_set();
-        cluster.insert(static_cast<std::uint32_t>(b));
-        taxon_set whole = cluster;
-        whole.insert(static_cast<std::uint32_t>(a));
-        sets_.add_set(std::move(whole), 1);
-        members_[a] = std::move(cluster);
+        sets_.add_set(cluster, 1);
     }
 
     // Cluster x and cluster y together, which is the complement of the third cluster left.
     taxon_set both(std::size_t x, std::size_t y) const
     {
         taxon_set s = members_[x];
-        s.insert(members_[y].begin(), members_[y].end());
-        s.insert(static_cast<std::uint32_t>(x));
-        s.insert(static_cast<std::uint32_t>(y));
+        s.insert(boost::container::ordered_unique_range, members_[y].begin(), members_[y].end());
         return s;
     }
 
   private:
-    // Every taxon except those of `s` and `x`.
-    taxon_set all_but(const taxon_set& s, std::size_t x) const
-    {
-        taxon_set rest;
-        rest.reserve(members_.size() - s.size());
-        auto next = s.begin();
-        for (std::size_t t = 0; t < members_.size(); ++t) {
-            if (next != s.end() && *next == t) {
-                ++next;
-                continue;
-            }
-            if (t != x)
-                rest.emplace_hint(rest.end(), static_cast<std::uint32_t>(t));
-        }
-        return rest;
-    }
-
-    std::vector<taxon_set> members_; // the taxa of cluster x other than x itself
+    std::vector<taxon_set> members_; // the taxa of cluster x, x among them
     CountedSets& sets_;
 };
 
