@@ -1,6 +1,6 @@
 #include "distance_run.hpp"
 
-#include "cbcs.hpp"
+#include "distance_matrix_printer.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 
