@@ -141,10 +141,10 @@ class embl_grammar : public sp::grammar<embl_grammar> {
 
 void parse_embl(const std::string& file_name, sequence_list& sequences)
 {
-    parse_embl(std::make_shared<const mapped_text>(file_name), sequences);
+    parse_embl_mapped(std::make_shared<const mapped_text>(file_name), sequences);
 }
 
-void parse_embl(std::shared_ptr<const mapped_text> mapped, sequence_list& sequences)
+void parse_embl_mapped(std::shared_ptr<const mapped_text> mapped, sequence_list& sequences)
 {
     read_with_frame(std::move(mapped), sequences, [&sequences](const source_text& text) {
         const embl_grammar grammar(sequences, text);

@@ -22,10 +22,10 @@ using rule = sp::rule<sp::scanner<text_cursor>>;
 // the working record of this call.
 void parse_fasta(const std::string& file_name, sequence_list& sequences)
 {
-    parse_fasta(std::make_shared<const mapped_text>(file_name), sequences);
+    parse_fasta_mapped(std::make_shared<const mapped_text>(file_name), sequences);
 }
 
-void parse_fasta(std::shared_ptr<const mapped_text> mapped, sequence_list& sequences)
+void parse_fasta_mapped(std::shared_ptr<const mapped_text> mapped, sequence_list& sequences)
 {
     read_with_frame(std::move(mapped), sequences, [&sequences](const source_text& text) {
         parsed_sequence working;

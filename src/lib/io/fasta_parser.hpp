@@ -14,5 +14,6 @@
 // accepted to its end; an entry whose body stops at a character that is neither a letter, a gap
 // nor whitespace stays in the list with the pieces before it.
 void parse_fasta(const std::string& file_name, sequence_list& sequences);
-// The same over a text that is mapped already.
-void parse_fasta(std::shared_ptr<const mapped_text> text, sequence_list& sequences);
+// The same over a text that is mapped already (a name of its own, so that parse_fasta stays one
+// function whose address callers can take).
+void parse_fasta_mapped(std::shared_ptr<const mapped_text> text, sequence_list& sequences);

@@ -60,7 +60,7 @@ phylokit::AlignCode read_nucleotide_alignment(const std::string& path,
         const std::optional<phylokit::FileType> format =
             detect_alignment_format(std::string_view(text->begin(), text->size()));
         if (format)
-            phylokit::parse_file(code, std::move(text), from.value_or(*format));
+            phylokit::parse_mapped_file(code, std::move(text), from.value_or(*format));
     }
     catch (const std::runtime_error& e) {
         throw run_failure("Failure", full_message(e));
