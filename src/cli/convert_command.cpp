@@ -10,9 +10,11 @@ namespace {
 const char* const convert_description =
     "Reads the alignment in FILE (standard input when FILE is \"-\" or absent) and writes it\n"
     "to standard output in the format given by --to. Without --from, a text whose first\n"
-    "non-blank character is \">\" is read as FASTA, any other as EMBL; a text without any\n"
-    "non-blank character is an empty alignment and gives no output. Sequences are written in\n"
-    "upper case, U as T, and letters that are no nucleotide code as A.\n";
+    "non-blank character is \">\" is read as FASTA, one that starts with \"# STOCKHOLM\" as\n"
+    "Stockholm, any other as EMBL; a text without any non-blank character is an empty\n"
+    "alignment and gives no output. Sequences are written U as T, letters that are no\n"
+    "nucleotide code as A and both gaps (\"-\", \".\") as \"-\"; FASTA in upper case, EMBL in\n"
+    "lower case in the flat-file layout.\n";
 
 // An option that must be given.
 option_row<convert_options> required(option_row<convert_options> row)
@@ -21,13 +23,14 @@ option_row<convert_options> required(option_row<convert_options> row)
     return row;
 }
 
-// --to or --from, whose value names a format.
-option_row<convert_options> format_option(const char* name, const char* help,
-                                          void (*set)(convert_options&, phylokit::FileType))
+// --to or --from, whose value names one of `formats`.
+option_row<convert_options>
+format_option(const char* name, const char* help,
+              void (*set)(convert_options&, phylokit::FileType),
+              const std::vector<word_meaning<phylokit::FileType>>& formats)
 {
-    option_row<convert_options> row = choice<convert_options, phylokit::FileType>(
-        name, "FORMAT", help, set,
-        {{"fasta", phylokit::FileType::fasta}, {"embl", phylokit::FileType::embl}});
+    option_row<convert_options> row =
+        choice<convert_options, phylokit::FileType>(name, "FORMAT", help, set, formats);
     row.spec.refusal = "unknown format '%v' for %o (use %w)";
     return row;
 }
@@ -37,10 +40,16 @@ const subcommand_table<convert_options>& convert_table()
     static const subcommand_table<convert_options> table(
         {"convert", convert_description, "alignment in FASTA or EMBL", synopsis_values::words, 17},
         {
-            required(format_option("--to", "fasta or embl: the format to write",
-                                   [](convert_options& o, phylokit::FileType f) { o.to = f; })),
-            format_option("--from", "fasta or embl: the format to read, instead of guessing it",
-                          [](convert_options& o, phylokit::FileType f) { o.from = f; }),
+            required(format_option(
+                "--to", "fasta or embl: the format to write",
+                [](convert_options& o, phylokit::FileType f) { o.to = f; },
+                {{"fasta", phylokit::FileType::fasta}, {"embl", phylokit::FileType::embl}})),
+            format_option("--from",
+                          "fasta, embl or stockholm: the format to read, instead of guessing it",
+                          [](convert_options& o, phylokit::FileType f) { o.from = f; },
+                          {{"fasta", phylokit::FileType::fasta},
+                           {"embl", phylokit::FileType::embl},
+                           {"stockholm", phylokit::FileType::stockholm}}),
         });
     return table;
 }

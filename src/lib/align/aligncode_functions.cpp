@@ -3,6 +3,7 @@
 #include "ascii.hpp"
 #include "embl_parser.hpp"
 #include "fasta_parser.hpp"
+#include "stockholm_parser.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -123,6 +124,9 @@ void parse_mapped_file(AlignCode& code, std::shared_ptr<const mapped_text> text,
     case FileType::embl:
         parse_embl_mapped(std::move(text), records);
         break;
+    case FileType::stockholm:
+        parse_stockholm_mapped(std::move(text), records);
+        break;
     }
     code.read_sequences(records);
 }
@@ -139,6 +143,9 @@ void write_file(const AlignCode& code, std::ostream& out, FileType type)
         break;
     case FileType::embl:
         write_embl(code, out);
+        break;
+    case FileType::stockholm:
+        // Read only: an alignment without structures has nothing that needs Stockholm.
         break;
     }
 }

@@ -9,9 +9,10 @@
 
 namespace phylokit {
 
-enum class FileType { fasta = 0, embl = 1 };
+enum class FileType { fasta = 0, embl = 1, stockholm = 2 };
 
-// Replaces `code` with the alignment in the file at `path`, read by parse_fasta or parse_embl.
+// Replaces `code` with the alignment in the file at `path`, read by parse_fasta, parse_embl or
+// parse_stockholm (whose structures are not kept).
 // The readers' std::runtime_error passes through, as does AlignCode::read_sequences' error for
 // sequences of different lengths; `code` is then unchanged. A file without records gives the
 // empty alignment.
@@ -26,7 +27,8 @@ void parse_mapped_file(AlignCode& code, std::shared_ptr<const mapped_text> text,
 //          "SQ   Sequence <sites> BP; <a> A; <c> C; <g> G; <t> T; <other> other;", data lines
 //          of 60 lower-case characters in groups of ten after five blanks, each ending with the
 //          count so far right-aligned to column 80, and "//".
-// An alignment without names writes nothing. For embl, throws std::runtime_error before
+// An alignment without names, or a type other than fasta and embl, writes nothing. For embl,
+// throws std::runtime_error before
 // writing anything when a name holds a character other than printable ASCII, blank or tab,
 // which the ID line cannot carry, or a blank, tab or ";", which would end the name there.
 void write_file(const AlignCode& code, std::ostream& out, FileType type);

@@ -6,6 +6,7 @@
 #include <array>
 #include <boost/spirit/include/classic_core.hpp>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -320,7 +321,12 @@ class stockholm_grammar : public sp::grammar<stockholm_grammar> {
 
 void parse_stockholm(const std::string& file_name, sequence_list& sequences)
 {
-    read_with_frame(file_name, sequences, [&sequences](const source_text& text) {
+    parse_stockholm_mapped(std::make_shared<const mapped_text>(file_name), sequences);
+}
+
+void parse_stockholm_mapped(std::shared_ptr<const mapped_text> mapped, sequence_list& sequences)
+{
+    read_with_frame(std::move(mapped), sequences, [&sequences](const source_text& text) {
         const stockholm_grammar grammar(sequences, text);
         grammar_outcome outcome = run_grammar(text, grammar);
         const stockholm_state& s = grammar.state();

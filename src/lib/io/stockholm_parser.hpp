@@ -1,7 +1,9 @@
 #pragma once
 
+#include "mapped_text.hpp"
 #include "parsed_sequence.hpp"
 
+#include <memory>
 #include <string>
 
 // Reads Stockholm 1.0 alignments: from a "# STOCKHOLM 1.0" line to a "//" line, sequence lines
@@ -28,3 +30,6 @@
 // - the "# STOCKHOLM" line of an alignment that has no "//" line.
 // The records of the alignments read before the failing one stay in the list.
 void parse_stockholm(const std::string& file_name, sequence_list& sequences);
+// The same over a text that is mapped already (a name of its own, so that parse_stockholm stays
+// one function whose address callers can take).
+void parse_stockholm_mapped(std::shared_ptr<const mapped_text> text, sequence_list& sequences);

@@ -6,6 +6,7 @@
 #include "pair_iterator.hpp"
 #include "parsed_sequence.hpp"
 #include "run_failure.hpp"
+#include "stockholm_parser.hpp"
 #include "text_error.hpp"
 
 #include <ostream>
@@ -17,14 +18,40 @@ std::string partial_read_question_text(const std::string& ct_reason, std::size_t
            " Sequences found.\n";
 }
 
-std::string parse_failure_text(const std::string& ct_reason, const std::string& bdb_reason)
+std::string parse_failure_text(const std::string& ct_reason, const std::string& bdb_reason,
+                               const std::string& stockholm_reason)
 {
-    return "Failure while parsing!\nCT-Parser: " + ct_reason + "\n" + bdb_reason + "\n";
+    return "Failure while parsing!\nCT-Parser: " + ct_reason + "\n" + bdb_reason +
+           "\nStockholm parser: " + stockholm_reason + "\n";
 }
 
 namespace {
 
 enum class notation { ct, bracket };
+
+// The records of a text that is not CT: bracket-dot-bracket text, or else a Stockholm alignment,
+// whose records carry their pairs. Both are written as CT.
+sequence_list read_bracket_input(const std::string& path, const std::string& ct_reason)
+{
+    sequence_list records;
+    std::string bdb_reason;
+    try {
+        parse_bdb(path, records);
+        return records;
+    }
+    catch (const std::runtime_error& bdb_error) {
+        bdb_reason = full_message(bdb_error);
+    }
+    records.clear();
+    try {
+        parse_stockholm(path, records);
+    }
+    catch (const std::runtime_error& stockholm_error) {
+        throw run_failure("Failure",
+                          parse_failure_text(ct_reason, bdb_reason, full_message(stockholm_error)));
+    }
+    return records;
+}
 
 } // namespace
 
@@ -46,14 +73,7 @@ void run_foldconv(const std::string& path, const foldconv_options& options, std:
                 throw run_cancelled();
         }
         else {
-            records.clear();
-            try {
-                parse_bdb(path, records);
-            }
-            catch (const std::runtime_error& bdb_error) {
-                throw run_failure("Failure",
-                                  parse_failure_text(ct_reason, full_message(bdb_error)));
-            }
+            records = read_bracket_input(path, ct_reason);
             input = notation::bracket;
         }
     }

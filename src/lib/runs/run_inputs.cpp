@@ -5,6 +5,7 @@
 #include "forester_parser.hpp"
 #include "mapped_text.hpp"
 #include "marna_parser.hpp"
+#include "stockholm_parser.hpp"
 #include "run_failure.hpp"
 #include "text_error.hpp"
 
@@ -12,12 +13,19 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+
+constexpr std::string_view stockholm_header = "# STOCKHOLM";
+
+} // namespace
+
 const std::vector<alignment_reader>& structure_alignment_readers()
 {
     static const std::vector<alignment_reader> readers = {
         {"Forester parser: ", parse_forester},
         {"Marna parser: ", parse_marna},
         {"BDB parser: ", parse_bdb},
+        {"Stockholm parser: ", parse_stockholm},
     };
     return readers;
 }
@@ -43,10 +51,14 @@ sequence_list read_structure_alignment(const std::string& path,
 
 std::optional<phylokit::FileType> detect_alignment_format(std::string_view text)
 {
-    for (char c : text) {
-        if (ascii::is_space(c))
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (ascii::is_space(text[i]))
             continue;
-        return c == '>' ? phylokit::FileType::fasta : phylokit::FileType::embl;
+        if (text[i] == '>')
+            return phylokit::FileType::fasta;
+        if (text.compare(i, stockholm_header.size(), stockholm_header) == 0)
+            return phylokit::FileType::stockholm;
+        return phylokit::FileType::embl;
     }
     return std::nullopt;
 }

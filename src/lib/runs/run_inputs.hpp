@@ -17,7 +17,9 @@ struct alignment_reader {
 };
 
 // The readers of a structural alignment, in the order they are tried: RNAforester
-// ("Forester parser: "), MARNA ("Marna parser: "), bracket-dot-bracket ("BDB parser: ").
+// ("Forester parser: "), MARNA ("Marna parser: "), bracket-dot-bracket ("BDB parser: "),
+// Stockholm ("Stockholm parser: "). No text is read by two of them, so the order decides only
+// how a rejection is reported.
 const std::vector<alignment_reader>& structure_alignment_readers();
 
 // Tries `readers` in order on `path` and returns the records of the first one that accepts the
@@ -29,8 +31,8 @@ sequence_list read_structure_alignment(
     const std::string& path,
     const std::vector<alignment_reader>& readers = structure_alignment_readers());
 
-// The alignment format of a text by its first non-blank character: ">" is FASTA, anything
-// else EMBL. Empty when the text has no non-blank character (blanks, tabs, line breaks,
+// The alignment format of a text by its first non-blank character: ">" is FASTA, "# STOCKHOLM"
+// there is Stockholm, anything else EMBL. Empty when the text has no non-blank character (blanks, tabs, line breaks,
 // vertical tabs and form feeds only, or nothing).
 std::optional<phylokit::FileType> detect_alignment_format(std::string_view text);
 
