@@ -16,15 +16,15 @@ namespace {
 
 const char* const bootstrap_description =
     "Draws N bootstrap replicates of the nucleotide alignment in FILE (standard input when\n"
-    "FILE is \"-\" or absent; FASTA or EMBL, as for distance): each replicate has as many\n"
-    "sites as the alignment, drawn at random with replacement. Every replicate is turned\n"
-    "into distances, as distance computes them with the same options, and into a BIONJ tree;\n"
-    "the tree built from the splits of all those trees goes to standard output as one line\n"
-    "of Newick text. Its inner nodes are labelled NUMBER.SUPPORT: the node's creation number\n"
-    "and the percentage of replicates whose tree holds the node's split; the first sequence\n"
-    "stands beside the clusters that hold the others. The replicates are computed on all\n"
-    "cores, and the same seed gives the same tree whatever their number; when standard\n"
-    "error is a terminal, it shows how many replicates are done.\n";
+    "FILE is \"-\" or absent; FASTA, Stockholm or EMBL, as for distance): each replicate has\n"
+    "as many sites as the alignment, drawn at random with replacement. Every replicate is\n"
+    "turned into distances, as distance computes them with the same options, and into a\n"
+    "BIONJ tree; the tree built from the splits of all those trees goes to standard output as\n"
+    "one line of Newick text. Its inner nodes are labelled NUMBER.SUPPORT: the node's\n"
+    "creation number and the percentage of replicates whose tree holds the node's split; the\n"
+    "first sequence stands beside the clusters that hold the others. The replicates are\n"
+    "computed on all cores, and the same seed gives the same tree whatever their number;\n"
+    "when standard error is a terminal, it shows how many replicates are done.\n";
 
 // A run's options, and whether the seed was given or is to be drawn.
 struct bootstrap_request {

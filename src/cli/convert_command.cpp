@@ -25,8 +25,7 @@ option_row<convert_options> required(option_row<convert_options> row)
 
 // --to or --from, whose value names one of `formats`.
 option_row<convert_options>
-format_option(const char* name, const char* help,
-              void (*set)(convert_options&, phylokit::FileType),
+format_option(const char* name, const char* help, void (*set)(convert_options&, phylokit::FileType),
               const std::vector<word_meaning<phylokit::FileType>>& formats)
 {
     option_row<convert_options> row =

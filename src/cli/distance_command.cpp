@@ -11,14 +11,15 @@ namespace {
 
 const char* const distance_description =
     "Reads the nucleotide alignment in FILE (standard input when FILE is \"-\" or absent),\n"
-    "as FASTA when its first non-blank character is \">\" and as EMBL otherwise, and writes\n"
-    "the distances between all its sequences to standard output: the number of sequences,\n"
-    "then one line per sequence with its name and its distances in scientific notation,\n"
-    "the matrix that pairgrove builds a tree from. A pair of sequences is compared on the\n"
-    "sites where both hold A, C, G or T (U); gaps and ambiguity codes are left out pair by\n"
-    "pair. The distances are computed on all cores; when standard error is a terminal, it\n"
-    "shows how many pairs are done. A distance that the model cannot give (sequences too\n"
-    "divergent for it, say) stops the run with a message naming the pair.\n";
+    "as FASTA when its first non-blank character is \">\", as Stockholm when it starts with\n"
+    "\"# STOCKHOLM\" and as EMBL otherwise, and writes the distances between all its\n"
+    "sequences to standard output: the number of sequences, then one line per sequence with\n"
+    "its name and its distances in scientific notation, the matrix that pairgrove builds a\n"
+    "tree from. A pair of sequences is compared on the sites where both hold A, C, G or T\n"
+    "(U); gaps and ambiguity codes are left out pair by pair. The distances are computed on\n"
+    "all cores; when standard error is a terminal, it shows how many pairs are done. A\n"
+    "distance that the model cannot give (sequences too divergent for it, say) stops the run\n"
+    "with a message naming the pair.\n";
 
 const subcommand_table<distance_options>& distance_table()
 {

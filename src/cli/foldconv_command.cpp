@@ -9,9 +9,10 @@
 namespace {
 
 const char* const foldconv_description =
-    "Converts CT text into bracket-dot-bracket text, or bracket-dot-bracket text into CT\n"
-    "text, depending on which reader accepts FILE (standard input when FILE is \"-\" or\n"
-    "absent). The converted text goes to standard output.\n";
+    "Converts CT text into bracket-dot-bracket text, or bracket-dot-bracket text or a\n"
+    "Stockholm alignment into CT text, depending on which reader accepts FILE (standard\n"
+    "input when FILE is \"-\" or absent; tried in this order). The converted text goes to\n"
+    "standard output.\n";
 
 struct foldconv_request {
     foldconv_options options;

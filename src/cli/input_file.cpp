@@ -59,3 +59,14 @@ input_file::~input_file()
     if (temporary_)
         std::remove(path_.c_str());
 }
+
+std::string naming_standard_input(std::string message, const std::string& temporary_path)
+{
+    if (temporary_path.empty())
+        return message;
+    static const std::string shown = "standard input";
+    for (std::string::size_type at = message.find(temporary_path); at != std::string::npos;
+         at = message.find(temporary_path, at + shown.size()))
+        message.replace(at, temporary_path.size(), shown);
+    return message;
+}

@@ -13,8 +13,13 @@ class input_file {
     input_file& operator=(const input_file&) = delete;
 
     const std::string& path() const { return path_; }
+    bool is_standard_input() const { return temporary_; }
 
   private:
     std::string path_;
     bool temporary_ = false;
 };
+
+// `message` with every mention of `temporary_path`, the file that standard input was copied to,
+// replaced by "standard input": the user never saw that file. Unchanged when the path is empty.
+std::string naming_standard_input(std::string message, const std::string& temporary_path);

@@ -9,11 +9,11 @@ namespace {
 
 const char* const pairsens_description =
     "Counts the compensatory base changes (CBCs) between every two sequences of a structural\n"
-    "alignment (RNAforester or MARNA output, or bracket-dot-bracket text, tried in this order)\n"
-    "read from FILE (standard input when FILE is \"-\" or absent), and writes the matrix of\n"
-    "counts to standard output. A CBC is a base pair of both structures that is canonical in\n"
-    "both sequences (A-U, U-A, G-C, C-G, G-U, U-G; case ignored, T read as U) and has both\n"
-    "bases changed.\n";
+    "alignment (RNAforester or MARNA output, bracket-dot-bracket text or a Stockholm\n"
+    "alignment, tried in this order) read from FILE (standard input when FILE is \"-\" or\n"
+    "absent), and writes the matrix of counts to standard output. A CBC is a base pair of\n"
+    "both structures that is canonical in both sequences (A-U, U-A, G-C, C-G, G-U, U-G; case\n"
+    "ignored, T read as U) and has both bases changed; pseudoknot pairs count too.\n";
 
 const char* const hemi_help =
     "count hemi-CBCs instead, in the same layout: canonical pairs with exactly\n"

@@ -126,14 +126,18 @@ int run_on_input(const std::string& file,
     output_after_progress buffer(std::cout.rdbuf(), context);
     std::ostream out(&buffer);
     errno = 0;
+    // The file standard input went to, which messages must not name.
+    std::string copy_of_standard_input;
     try {
         const finish_on_exit erase(context);
         const input_file input(file);
+        if (input.is_standard_input())
+            copy_of_standard_input = input.path();
         write(input.path(), out);
         out.flush();
     }
     catch (...) {
-        write_message(current_failure_message());
+        write_message(naming_standard_input(current_failure_message(), copy_of_standard_input));
         return exit_rejected;
     }
     if (out && std::fflush(stdout) == 0)

@@ -92,8 +92,10 @@ std::string current_failure_message();
 
 // Runs `write` on the input's path and standard output; the run must throw every rejection of
 // the input before it writes anything. A thrown exception is a rejected input: its message
-// (see current_failure_message) goes to standard error and the status is exit_rejected. So
-// does a failed write to standard output, though what was written before it stays written.
+// (see current_failure_message) goes to standard error and the status is exit_rejected; for
+// standard input it says "standard input" where it would name the file the input was copied
+// to. So does a failed write to standard output, though what was written before it stays
+// written.
 // The progress line of `context` is erased before the first byte of output and before a
 // message.
 int run_on_input(const std::string& file,

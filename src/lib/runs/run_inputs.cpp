@@ -5,8 +5,8 @@
 #include "forester_parser.hpp"
 #include "mapped_text.hpp"
 #include "marna_parser.hpp"
-#include "stockholm_parser.hpp"
 #include "run_failure.hpp"
+#include "stockholm_parser.hpp"
 #include "text_error.hpp"
 
 #include <memory>

@@ -32,8 +32,8 @@ sequence_list read_structure_alignment(
     const std::vector<alignment_reader>& readers = structure_alignment_readers());
 
 // The alignment format of a text by its first non-blank character: ">" is FASTA, "# STOCKHOLM"
-// there is Stockholm, anything else EMBL. Empty when the text has no non-blank character (blanks, tabs, line breaks,
-// vertical tabs and form feeds only, or nothing).
+// there is Stockholm, anything else EMBL. Empty when the text has no non-blank character (blanks,
+// tabs, line breaks, vertical tabs and form feeds only, or nothing).
 std::optional<phylokit::FileType> detect_alignment_format(std::string_view text);
 
 // Reads the nucleotide alignment in the file at `path` as `from`, or as the format detected from
