@@ -6,10 +6,17 @@
 
 namespace {
 
-const std::string fasta_text = ">seq one\nacgu-ACGUNXyr\nAC\n>seq two\nACGTTACGTAAAACG\n";
-const std::string fasta_normalised = ">seq one\nACGT-ACGTNAYRAC\n>seq two\nACGTTACGTAAAACG\n";
-const std::string embl_text = "ID seq one\nSQ Sequence 15 BP;\n    ACGT-A CGTNAY RAC\n//\n"
-                              "ID seq two\nSQ Sequence 15 BP;\n    ACGTTA CGTAAA ACG\n//\n";
+const std::string fasta_text = ">seq_one\nacgu-ACGUNXyr\nAC\n>seq_two\nACGTTACGTAAAACG\n";
+const std::string fasta_normalised = ">seq_one\nACGT-ACGTNAYRAC\n>seq_two\nACGTTACGTAAAACG\n";
+const std::string embl_text =
+    "ID   seq_one; ; ; ; ; ; 15 BP.\n"
+    "SQ   Sequence 15 BP; 4 A; 3 C; 2 G; 2 T; 4 other;\n"
+    "     acgt-acgtn ayrac                                                         15\n"
+    "//\n"
+    "ID   seq_two; ; ; ; ; ; 15 BP.\n"
+    "SQ   Sequence 15 BP; 6 A; 3 C; 3 G; 3 T; 0 other;\n"
+    "     acgttacgta aaacg                                                         15\n"
+    "//\n";
 
 TEST(ConvertCli, FastaToEmblAndBack)
 {
@@ -47,6 +54,13 @@ TEST(ConvertCli, RejectedInputPrintsTheReadersMessageOnly)
         {"FASTA with a position number", {"--to", "embl"}, ">a\nACGU 4\n", 2, 6, 1, ">a\nACGU "},
         {"FASTA read as EMBL", {"--from", "embl", "--to", "fasta"}, ">a\nAC\n", 1, 1, 0, ""},
         {"EMBL without //", {"--to", "fasta"}, "ID   a\nSQ\n     ac\n", 1, 1, 0, ""},
+        {"Stockholm with an unpaired bracket",
+         {"--to", "fasta"},
+         "# STOCKHOLM 1.0\na AC\n#=GC SS_cons (.\n//\n",
+         3,
+         14,
+         0,
+         "0\na AC\n#=GC SS_cons "},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -80,6 +94,20 @@ TEST(ConvertCli, NamesThatEmblCannotCarryAreRejected)
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err,
               "The name of sequence 1 holds a character that an EMBL ID line cannot carry\n");
+    const cli_result blank = run_cli({"convert", "--to", "embl"}, ">a\nACGT\n>seq two\nACGT\n");
+    EXPECT_EQ(blank.status, 1);
+    EXPECT_EQ(blank.out, "");
+    EXPECT_EQ(blank.err, "The name of sequence 2 holds a blank or \";\", which would end it on an "
+                         "EMBL ID line\n");
+}
+
+// Messages about standard input say so, not the name of the file it was copied to.
+TEST(ConvertCli, RejectedStandardInputIsNamedSo)
+{
+    const cli_result got = run_cli({"convert", "--to", "fasta"}, ">a\nAC*\n");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "Parsing failed at line 2 and column 3 in file standard input\n"
+                       "1 Sequences were found.\nError happened near:\n[...]>a\nAC\n");
 }
 
 TEST(ConvertCli, BlankInputIsAnEmptyAlignment)
@@ -100,7 +128,11 @@ TEST(ConvertCli, ASingleSequenceIsKept)
 {
     const cli_result got = run_cli({"convert", "--to", "embl"}, ">only\nACGU\n");
     EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(got.out, "ID only\nSQ Sequence 4 BP;\n    ACGT\n//\n");
+    EXPECT_EQ(got.out,
+              "ID   only; ; ; ; ; ; 4 BP.\n"
+              "SQ   Sequence 4 BP; 1 A; 1 C; 1 G; 1 T; 0 other;\n"
+              "     acgt                                                                      4\n"
+              "//\n");
 }
 
 TEST(ConvertCli, UsageErrors)
@@ -116,7 +148,9 @@ TEST(ConvertCli, UsageErrors)
         {{"convert", "--to", "genbank"},
          "convert: unknown format 'genbank' for --to (use fasta or embl)"},
         {{"convert", "--to", "fasta", "--from=FASTA"},
-         "convert: unknown format 'FASTA' for --from (use fasta or embl)"},
+         "convert: unknown format 'FASTA' for --from (use fasta or embl or stockholm)"},
+        {{"convert", "--to", "stockholm"},
+         "convert: unknown format 'stockholm' for --to (use fasta or embl)"},
         {{"convert", "--to", "fasta", "--to", "embl"}, "convert: option '--to' given twice"},
         {{"convert", "--to", "fasta", "--keep-partial"},
          "convert: unknown option '--keep-partial'"},
@@ -135,10 +169,10 @@ TEST(ConvertCli, Help)
 {
     const cli_result got = run_cli({"convert", "--help"});
     EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(got.out.substr(0, 70),
-              "Usage: helixor-cli convert --to fasta|embl [--from fasta|embl] [FILE]\n");
+    EXPECT_EQ(got.out.substr(0, 80),
+              "Usage: helixor-cli convert --to fasta|embl [--from fasta|embl|stockholm] [FILE]\n");
     const cli_result general = run_cli({"--help"});
-    EXPECT_NE(general.out.find("  convert   --to fasta|embl [--from fasta|embl] [FILE]"),
+    EXPECT_NE(general.out.find("  convert   --to fasta|embl [--from fasta|embl|stockholm] [FILE]"),
               std::string::npos);
 }
 

@@ -24,6 +24,7 @@ TEST(ExampleRunsCli, GiveTheKnownOutputs)
         {{"pairsens"}, "its2.bdb", expected_output("its2.pairsens")},
         {{"pairsens"}, "its2_forester.txt", expected_output("its2.pairsens")},
         {{"pairsens"}, "its2_marna.txt", expected_output("its2.pairsens")},
+        {{"pairsens"}, "its2.sto", expected_output("its2.pairsens")},
         {{"pairsens", "--definition", "symmetric"},
          "its2.bdb",
          expected_output("its2.pairsens-symmetric")},

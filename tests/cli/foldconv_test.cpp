@@ -60,7 +60,7 @@ TEST(FoldconvCli, DamagedLaterEntryAsksOrConvertsWithKeepPartial)
     EXPECT_EQ(kept.err, "");
 }
 
-TEST(FoldconvCli, RejectedByBothReaders)
+TEST(FoldconvCli, RejectedByEveryReader)
 {
     temp_file file("x\n");
     const cli_result result = run_cli({"foldconv", file.path()});
@@ -68,7 +68,31 @@ TEST(FoldconvCli, RejectedByBothReaders)
                                "\n0 Sequences were found.\nError happened near:\n[...]\n";
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Failure while parsing!\nCT-Parser: " + reason + "\n" + reason + "\n");
+    EXPECT_EQ(result.err, "Failure while parsing!\nCT-Parser: " + reason + "\n" + reason +
+                              "\nStockholm parser: " + reason + "\n");
+}
+
+TEST(FoldconvCli, StandardInputIsNamedSoInTheQuestion)
+{
+    const cli_result asked = run_cli({"foldconv"}, third_damaged);
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_EQ(asked.err, partial_question("standard input"));
+}
+
+// A Stockholm alignment becomes one CT entry per sequence, with its pseudoknot pair.
+TEST(FoldconvCli, ConvertsStockholmToCt)
+{
+    const cli_result result =
+        run_cli({"foldconv"}, "# STOCKHOLM 1.0\nk  GCAUGC\n#=GC SS_cons <A.>.a\n//\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "  6  ENERGY = 0 k\n"
+                          "  1 G     0  2  4  1\n"
+                          "  2 C     1  3  6  2\n"
+                          "  3 A     2  4  0  3\n"
+                          "  4 U     3  5  1  4\n"
+                          "  5 G     4  6  0  5\n"
+                          "  6 C     5  0  2  6\n");
 }
 
 // Blank lines before the first header, a header without energy field, eight-column base lines

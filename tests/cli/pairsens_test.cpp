@@ -11,7 +11,7 @@ const std::string its2_matrix = expected_output("its2.pairsens");
 
 TEST(PairsensCli, PrintsTheMatrixOfEveryExampleFormat)
 {
-    for (const char* example : {"its2_forester.txt", "its2_marna.txt", "its2.bdb"}) {
+    for (const char* example : {"its2_forester.txt", "its2_marna.txt", "its2.bdb", "its2.sto"}) {
         SCOPED_TRACE(example);
         const cli_result r = run_cli({"pairsens", std::string(HELIXOR_EXAMPLES) + "/" + example});
         EXPECT_EQ(r.status, 0);
@@ -46,7 +46,24 @@ TEST(PairsensCli, RejectedInputPrintsTheFailureTextOnly)
                          path +
                          "\n0 Sequences were found.\nError happened near:\n[...]junk\n\n"
                          "BDB parser: Parsing failed at line 1 and column 1 in file " +
+                         path +
+                         "\n0 Sequences were found.\nError happened near:\n[...]\n\n"
+                         "Stockholm parser: Parsing failed at line 1 and column 1 in file " +
                          path + "\n0 Sequences were found.\nError happened near:\n[...]\n\n");
+}
+
+// Every message about standard input says so, not the name of the file it was copied to.
+TEST(PairsensCli, RejectedStandardInputIsNamedSo)
+{
+    const cli_result r = run_cli({"pairsens"}, "junk\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string at_start = "Parsing failed at line 1 and column 1 in file standard input\n"
+                                 "0 Sequences were found.\nError happened near:\n[...]\n\n";
+    EXPECT_EQ(r.err, "Error while parsing!\nForester parser: " + at_start +
+                         "Marna parser: Parsing failed at line 1 and column 5 in file standard "
+                         "input\n0 Sequences were found.\nError happened near:\n[...]junk\n\n"
+                         "BDB parser: " +
+                         at_start + "Stockholm parser: " + at_start);
 }
 
 TEST(PairsensCli, MessagesKeepNulBytes)
@@ -69,7 +86,8 @@ TEST(PairsensCli, MissingFileIsRejected)
     EXPECT_EQ(r.err, "Error while parsing!\n"
                      "Forester parser: Unable to open file /nonexistent/helixor.txt\n"
                      "Marna parser: Unable to open file /nonexistent/helixor.txt\n"
-                     "BDB parser: Unable to open file /nonexistent/helixor.txt\n");
+                     "BDB parser: Unable to open file /nonexistent/helixor.txt\n"
+                     "Stockholm parser: Unable to open file /nonexistent/helixor.txt\n");
 }
 
 struct usage_case {

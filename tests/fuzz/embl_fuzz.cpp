@@ -15,8 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         [&](sequence_list::const_iterator first, sequence_list::const_iterator last, bool success) {
             for (auto it = first; it != last; ++it) {
                 check_sequence_pieces(*it);
-                for (const auto& taxon : it->classification)
-                    FUZZ_CHECK(range_text(taxon).find(';') == std::string::npos);
+                // Taxa hold no ";"; the rest of an "ID" line, kept with them, may. (A line
+                // may follow another's code on the same line, so "ID" need not start it.)
+                for (const auto& taxon : it->classification) {
+                    const char* const text_begin = taxon.first.text()->begin();
+                    const char* line = taxon.first.address();
+                    while (line != text_begin && !text_stepping::is_line_break(line[-1]))
+                        --line;
+                    FUZZ_CHECK(range_text(taxon).find(';') == std::string::npos ||
+                               std::string(line, taxon.first.address()).find("ID") !=
+                                   std::string::npos);
+                }
             }
             if (!success)
                 return;

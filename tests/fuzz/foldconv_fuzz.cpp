@@ -12,9 +12,10 @@
 #include "foldconv_run.hpp"
 #include "fuzz_input.hpp"
 #include "pair_iterator.hpp"
-#include "run_failure.hpp"
 #include "range_text.hpp"
+#include "run_failure.hpp"
 #include "run_text.hpp"
+#include "stockholm_parser.hpp"
 
 #include <sstream>
 #include <string>
@@ -68,8 +69,8 @@ std::string mixed_fasta_layout(const sequence_list& records)
 {
     std::string text;
     for (auto first = records.begin(); first != records.end();) {
-        text +=
-            "> " + range_text(first->name) + "\n" + pieces_text(first->sequence_ranges, true) + "\n";
+        text += "> " + range_text(first->name) + "\n" + pieces_text(first->sequence_ranges, true) +
+                "\n";
         auto record = first;
         do {
             for (unsigned long i = 1; i <= record->partners.size(); ++i) {
@@ -87,10 +88,13 @@ std::string mixed_fasta_layout(const sequence_list& records)
 }
 
 // Partner columns of a bracket-dot-bracket record, one per structure column: by get_next_ct's
-// scan from each bracket while that stays cheap, else by matching with a stack.
+// scan from each bracket while that stays cheap, else by matching with a stack. A Stockholm
+// record carries its own, which its reader's fuzz target checks.
 std::vector<unsigned long> structure_partners(const sequence_list& list,
                                               sequence_list::const_iterator record)
 {
+    if (!record->partners.empty())
+        return record->partners;
     const ct_writer_view<sequence_list> view(list);
     const std::string structure = pieces_text(record->fold_ranges);
     std::vector<unsigned long> partners(structure.size(), 0);
@@ -348,10 +352,11 @@ bool all_named(const sequence_list& records)
 }
 
 // Runs the conversion in one CT reading mode with both answers to the question, and checks it
-// against `ct`, that mode's CT reading, and `bdb`, the bracket-dot-bracket reading (needed when
-// `ct` failed without a record). Returns the outcome of the run answered with Yes.
+// against `ct`, that mode's CT reading, `bdb`, the bracket-dot-bracket reading (needed when
+// `ct` failed without a record), and `stockholm` (needed when `bdb` failed too). Returns the
+// outcome of the run answered with Yes.
 run_outcome check_run(const std::string& path, ct_reading mode, const reading& ct,
-                      const reading& bdb)
+                      const reading& bdb, const reading& stockholm)
 {
     std::vector<std::string> questions;
     answering yes_user(true, questions);
@@ -383,9 +388,15 @@ run_outcome check_run(const std::string& path, ct_reading mode, const reading& c
         FUZZ_CHECK(no.status == run_status::converted && no.text == expected);
         check_bdb_round_trip(bdb.records, yes.text);
     }
+    else if (stockholm.accepted) {
+        FUZZ_CHECK(questions.empty());
+        const std::string expected = ct_layout(stockholm.records);
+        FUZZ_CHECK(yes.status == run_status::converted && yes.text == expected);
+        FUZZ_CHECK(no.status == run_status::converted && no.text == expected);
+    }
     else {
         FUZZ_CHECK(questions.empty());
-        const std::string expected = parse_failure_text(ct.reason, bdb.reason);
+        const std::string expected = parse_failure_text(ct.reason, bdb.reason, stockholm.reason);
         FUZZ_CHECK(yes.status == run_status::failed && yes.text == expected);
         FUZZ_CHECK(no.status == run_status::failed && no.text == expected);
     }
@@ -409,9 +420,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((!strict.accepted && strict.records.empty()) ||
         (!lenient.accepted && lenient.records.empty()))
         bdb = read(parse_bdb, path, text);
+    reading stockholm;
+    stockholm.accepted = false;
+    if (!bdb.accepted)
+        stockholm = read(parse_stockholm, path, text);
 
-    const run_outcome from_strict = check_run(path, ct_reading::strict, strict, bdb);
-    const run_outcome from_lenient = check_run(path, ct_reading::lenient, lenient, bdb);
+    const run_outcome from_strict = check_run(path, ct_reading::strict, strict, bdb, stockholm);
+    const run_outcome from_lenient = check_run(path, ct_reading::lenient, lenient, bdb, stockholm);
     if (strict.accepted)
         FUZZ_CHECK(from_lenient.status == run_status::converted &&
                    from_lenient.text == from_strict.text);

@@ -95,7 +95,7 @@ void check_record(const parsed_sequence& record)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
+    static temp_file file("", fuzz_directory());
     const std::string text(reinterpret_cast<const char*>(data), size);
     fuzz_reader(
         parse_stockholm, data, size, file,

@@ -774,11 +774,11 @@ class MainWindowTest : public QObject {
         QTest::newRow("foldConv: damaged third entry, No")
             << 0 << thirdDamaged << int(QMessageBox::No) << int(QMessageBox::Question)
             << "Continue transform?" << question << kept << false;
-        QTest::newRow("foldConv: both readers reject")
+        QTest::newRow("foldConv: every reader rejects")
             << 0 << "x\n"
             << ok << int(QMessageBox::Critical) << "Failure"
             << "Failure while parsing!\nCT-Parser: " + readerReason(1, "") + "\n" +
-                   readerReason(1, "") + "\n"
+                   readerReason(1, "") + "\nStockholm parser: " + readerReason(1, "") + "\n"
             << kept << false;
         QTest::newRow("foldConv: empty pane") << 0 << "" << ok << none << ""
                                               << "" << kept << false;
@@ -790,7 +790,8 @@ class MainWindowTest : public QObject {
             << ok << int(QMessageBox::Critical) << "Failure"
             << "Error while parsing!\nForester parser: " + readerReason(1, "") +
                    "\nMarna parser: " + readerReason(5, "junk") +
-                   "\nBDB parser: " + readerReason(1, "") + "\n"
+                   "\nBDB parser: " + readerReason(1, "") +
+                   "\nStockholm parser: " + readerReason(1, "") + "\n"
             << kept << false;
         QTest::newRow("pairSens: empty pane") << 1 << "" << ok << none << ""
                                               << "" << kept << false;

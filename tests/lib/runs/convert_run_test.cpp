@@ -30,6 +30,8 @@ TEST(ConvertRun, DetectsTheFormatByTheFirstNonBlankCharacter)
         {"header", ">a\nAC\n", FileType::fasta},
         {"header after blanks", " \t\r\n\v\f>a\nAC\n", FileType::fasta},
         {"line code", "ID   a\n", FileType::embl},
+        {"Stockholm header after a blank line", "\n# STOCKHOLM 1.0\n//\n", FileType::stockholm},
+        {"another comment", "# STOCK\n", FileType::embl},
         {"anything else", "  x>", FileType::embl},
         {"blanks only", " \n\t\r\v\f", std::nullopt},
         {"nothing", "", std::nullopt},
@@ -44,10 +46,20 @@ TEST(ConvertRun, WritesTheOtherFormat)
 {
     temp_file fasta(">a\nacgu\n>b\nACGA\n");
     EXPECT_EQ(converted(fasta.path(), std::nullopt, FileType::embl),
-              "ID a\nSQ Sequence 4 BP;\n    ACGT\n//\nID b\nSQ Sequence 4 BP;\n    ACGA\n//\n");
+              "ID   a; ; ; ; ; ; 4 BP.\nSQ   Sequence 4 BP; 1 A; 1 C; 1 G; 1 T; 0 other;\n"
+              "     acgt                                                                      4\n"
+              "//\n"
+              "ID   b; ; ; ; ; ; 4 BP.\nSQ   Sequence 4 BP; 2 A; 1 C; 1 G; 0 T; 0 other;\n"
+              "     acga                                                                      4\n"
+              "//\n");
     EXPECT_EQ(converted(fasta.path(), FileType::fasta, FileType::fasta), ">a\nACGT\n>b\nACGA\n");
     temp_file embl("ID   a\nSQ\n     acgu\n//\n");
     EXPECT_EQ(converted(embl.path(), std::nullopt, FileType::fasta), ">a\nACGT\n");
+    // Stockholm's structures are left behind, its "." gaps written as "-".
+    temp_file stockholm("# STOCKHOLM 1.0\na AC.U\nb ACGA\n#=GC SS_cons (..)\n//\n");
+    for (std::optional<FileType> from :
+         {std::optional<FileType>(), std::optional(FileType::stockholm)})
+        EXPECT_EQ(converted(stockholm.path(), from, FileType::fasta), ">a\nAC-T\n>b\nACGA\n");
 }
 
 TEST(ConvertRun, ABlankTextIsAnEmptyAlignment)

@@ -56,6 +56,7 @@ TEST(ExampleRuns, GiveTheKnownOutputs)
         {"its2.bdb", text_of(run_pairsens, matrix), expected_output("its2.pairsens")},
         {"its2_forester.txt", text_of(run_pairsens, matrix), expected_output("its2.pairsens")},
         {"its2_marna.txt", text_of(run_pairsens, matrix), expected_output("its2.pairsens")},
+        {"its2.sto", text_of(run_pairsens, matrix), expected_output("its2.pairsens")},
         {"its2.bdb",
          text_of(run_pairsens, pairsens(pairsens_output::matrix, cbc_definition::symmetric)),
          expected_output("its2.pairsens-symmetric")},

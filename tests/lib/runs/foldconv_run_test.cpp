@@ -176,7 +176,7 @@ run_failure failure_of(const std::string& path, run_context& context,
     return run_failure("", "");
 }
 
-TEST(FoldconvRun, BothReadersRejectingGiveBothReasons)
+TEST(FoldconvRun, EveryReaderRejectingGivesEveryReason)
 {
     temp_file file("x\n");
     answering user(true);
@@ -184,12 +184,12 @@ TEST(FoldconvRun, BothReadersRejectingGiveBothReasons)
     const std::string reason = "Parsing failed at line 1 and column 1 in file " + file.path() +
                                "\n0 Sequences were found.\nError happened near:\n[...]\n";
     EXPECT_EQ(failure.title(), "Failure");
-    EXPECT_EQ(failure.message(),
-              "Failure while parsing!\nCT-Parser: " + reason + "\n" + reason + "\n");
+    EXPECT_EQ(failure.message(), "Failure while parsing!\nCT-Parser: " + reason + "\n" + reason +
+                                     "\nStockholm parser: " + reason + "\n");
     EXPECT_TRUE(user.questions.empty());
 }
 
-TEST(FoldconvRun, LenientReadingRejectedByBothReadersGivesTheLenientReason)
+TEST(FoldconvRun, LenientReadingRejectedByEveryReaderGivesTheLenientReason)
 {
     temp_file file("\n# no entry follows\nx\n");
     answering user(true);
@@ -200,17 +200,21 @@ TEST(FoldconvRun, LenientReadingRejectedByBothReadersGivesTheLenientReason)
                   file.path() +
                   "\n0 Sequences were found.\nError happened near:\n[...]\n# no entry follows\n\n\n"
                   "Parsing failed at line 2 and column 1 in file " +
-                  file.path() + "\n0 Sequences were found.\nError happened near:\n[...]\n\n\n");
+                  file.path() +
+                  "\n0 Sequences were found.\nError happened near:\n[...]\n\n\n"
+                  "Stockholm parser: Parsing failed at line 2 and column 3 in file " +
+                  file.path() + "\n0 Sequences were found.\nError happened near:\n[...]\n# \n\n");
     EXPECT_TRUE(user.questions.empty());
 }
 
-TEST(FoldconvRun, MissingFileIsAFailureOfBothReaders)
+TEST(FoldconvRun, MissingFileIsAFailureOfEveryReader)
 {
     const std::string path = "/nonexistent/helixor/input.ct";
     answering user(true);
     EXPECT_EQ(failure_of(path, user).message(),
               "Failure while parsing!\nCT-Parser: Unable to open file " + path +
-                  "\nUnable to open file " + path + "\n");
+                  "\nUnable to open file " + path + "\nStockholm parser: Unable to open file " +
+                  path + "\n");
 }
 
 TEST(FoldconvRun, AnErrorWhileAskingEndsTheRunLikeAnyOther)

@@ -93,13 +93,14 @@ TEST_F(ReadAlignment, OnlyRuntimeErrorsAreCaught)
     EXPECT_EQ(calls, (std::vector<std::string>{"out of memory"}));
 }
 
-TEST(PairsensRun, TriesRnaforesterMarnaAndBracketDotBracketInThisOrder)
+TEST(PairsensRun, TriesRnaforesterMarnaBracketDotBracketAndStockholmInThisOrder)
 {
     const auto& readers = structure_alignment_readers();
-    ASSERT_EQ(readers.size(), 3u);
+    ASSERT_EQ(readers.size(), 4u);
     EXPECT_EQ(std::string(readers[0].label), "Forester parser: ");
     EXPECT_EQ(std::string(readers[1].label), "Marna parser: ");
     EXPECT_EQ(std::string(readers[2].label), "BDB parser: ");
+    EXPECT_EQ(std::string(readers[3].label), "Stockholm parser: ");
 }
 
 pairsens_options options_of(pairsens_output output,
@@ -140,6 +141,9 @@ const run_case run_cases[] = {
     {"RNAforester fails part-way, bracket-dot-bracket reads",
      ">s1\nGGGAAACCC\n(((...)))\n>s2\nCCCAAAGGG\n(((...)))\n", "2\ns1 0 3\ns2 3 0\n"},
     {"MARNA", "a GGGAAACCC\nbb CCCAAAGGG\na (((...)))\nbb (((...)))\n", "2\n a 0 3\nbb 3 0\n"},
+    {"Stockholm, a pseudoknot pair counted",
+     "# STOCKHOLM 1.0\na  GGGAAACCCU\nbb CCCUAAGGGA\n#=GC SS_cons <<<A..>>>a\n//\n",
+     "2\n a 0 4\nbb 4 0\n"},
 };
 
 TEST(PairsensRun, PrintsTheMatrixOfTheFirstReaderThatAccepts)
@@ -168,6 +172,10 @@ TEST(PairsensRun, ReportsEveryReaderWhenAllReject)
                                    path +
                                    "\n0 Sequences were found.\nError happened near:\n[...]junk\n\n"
                                    "BDB parser: Parsing failed at line 1 and column 1 in file " +
+                                   path +
+                                   "\n0 Sequences were found.\nError happened near:\n[...]\n\n"
+                                   "Stockholm parser: Parsing failed at line 1 and column 1 in "
+                                   "file " +
                                    path +
                                    "\n0 Sequences were found.\nError happened near:\n[...]\n\n");
     }
