@@ -79,20 +79,22 @@ TEST(FoldconvCli, StandardInputIsNamedSoInTheQuestion)
     EXPECT_EQ(asked.err, partial_question("standard input"));
 }
 
-// A Stockholm alignment becomes one CT entry per sequence, with its pseudoknot pair.
+// A Stockholm alignment becomes one CT entry per sequence without its gaps, with its pseudoknot
+// pair; a pair with a gap at one end is dropped.
 TEST(FoldconvCli, ConvertsStockholmToCt)
 {
     const cli_result result =
-        run_cli({"foldconv"}, "# STOCKHOLM 1.0\nk  GCAUGC\n#=GC SS_cons <A.>.a\n//\n");
+        run_cli({"foldconv"}, "# STOCKHOLM 1.0\nk  GC.AUG-CG\n#=GC SS_cons <A(.>)..a\n//\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "  6  ENERGY = 0 k\n"
+    EXPECT_EQ(result.out, "  7  ENERGY = 0 k\n"
                           "  1 G     0  2  4  1\n"
-                          "  2 C     1  3  6  2\n"
+                          "  2 C     1  3  7  2\n"
                           "  3 A     2  4  0  3\n"
                           "  4 U     3  5  1  4\n"
                           "  5 G     4  6  0  5\n"
-                          "  6 C     5  0  2  6\n");
+                          "  6 C     5  7  0  6\n"
+                          "  7 G     6  0  2  7\n");
 }
 
 // Blank lines before the first header, a header without energy field, eight-column base lines

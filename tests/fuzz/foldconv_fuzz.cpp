@@ -16,6 +16,7 @@
 #include "run_failure.hpp"
 #include "run_text.hpp"
 #include "stockholm_parser.hpp"
+#include "ungapped_record.hpp"
 
 #include <sstream>
 #include <string>
@@ -390,7 +391,10 @@ run_outcome check_run(const std::string& path, ct_reading mode, const reading& c
     }
     else if (stockholm.accepted) {
         FUZZ_CHECK(questions.empty());
-        const std::string expected = ct_layout(stockholm.records);
+        sequence_list sequences;
+        for (const parsed_sequence& record : stockholm.records)
+            sequences.push_back(ungapped(record));
+        const std::string expected = ct_layout(sequences);
         FUZZ_CHECK(yes.status == run_status::converted && yes.text == expected);
         FUZZ_CHECK(no.status == run_status::converted && no.text == expected);
     }

@@ -8,6 +8,7 @@
 #include "run_failure.hpp"
 #include "stockholm_parser.hpp"
 #include "text_error.hpp"
+#include "ungapped_record.hpp"
 
 #include <ostream>
 #include <stdexcept>
@@ -30,7 +31,7 @@ namespace {
 enum class notation { ct, bracket };
 
 // The records of a text that is not CT: bracket-dot-bracket text, or else a Stockholm alignment,
-// whose records carry their pairs. Both are written as CT.
+// whose sequences lose their gap columns and carry their pairs. Both are written as CT.
 sequence_list read_bracket_input(const std::string& path, const std::string& ct_reason)
 {
     sequence_list records;
@@ -50,6 +51,9 @@ sequence_list read_bracket_input(const std::string& path, const std::string& ct_
         throw run_failure("Failure",
                           parse_failure_text(ct_reason, bdb_reason, full_message(stockholm_error)));
     }
+    // A CT table holds a sequence, not a row of an alignment.
+    for (parsed_sequence& record : records)
+        record = ungapped(record);
     return records;
 }
 

@@ -16,13 +16,13 @@ struct foldconv_options {
 
 // The foldConv run without its window: reads the file at `path` as CT text if the CT reader
 // accepts it, else as bracket-dot-bracket text, else as a Stockholm alignment, and writes it in
-// the other notation to `out` (Stockholm as CT: one entry per sequence, a base per column, the
-// pairs of the sequence's structure, pseudoknots included). When the CT reader rejects the text
-// after n >= 1 complete entries, the run asks `context` the partial-read question
-// (partial_read_question_text): yes converts those n entries, no ends the run with run_cancelled.
-// Throws run_failure ("Failure", parse_failure_text(...)) when no reader accepts the file; anything
-// else (an allocation failure) goes to the caller as it is. The text is written as it is made, for
-// text too large to be held whole.
+// the other notation to `out` (Stockholm as CT: one entry per sequence without its gaps, with
+// the pairs of its structure, pseudoknots included, that have a base at both ends). When the CT
+// reader rejects the text after n >= 1 complete entries, the run asks `context` the partial-read
+// question (partial_read_question_text): yes converts those n entries, no ends the run with
+// run_cancelled. Throws run_failure ("Failure", parse_failure_text(...)) when no reader accepts the
+// file; anything else (an allocation failure) goes to the caller as it is. The text is written as
+// it is made, for text too large to be held whole.
 void run_foldconv(const std::string& path, const foldconv_options& options, std::ostream& out,
                   run_context& context);
 

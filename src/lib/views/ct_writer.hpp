@@ -207,11 +207,11 @@ template <class View> void to_ct(const View& view, std::ostream& stream)
                 detail::partner_columns(view.brace_begin(record), view.brace_end(record));
         const std::vector<unsigned long>& partners =
             record->partners.empty() ? paired_brackets : record->partners;
+        // One column per partner, as far as the sequence lasts: the partners of brackets are as
+        // many as the columns of the structure.
         auto base = view.sequence_begin(record);
         const auto base_end = view.sequence_end(record);
-        auto fold = view.brace_begin(record);
-        const auto fold_end = view.brace_end(record);
-        for (unsigned long k = 0; base != base_end && fold != fold_end; ++base, ++fold, ++k) {
+        for (unsigned long k = 0; base != base_end && k < partners.size(); ++base, ++k) {
             text += "  ";
             detail::append_padded(text, k + 1, width);
             text += ' ';
@@ -221,7 +221,7 @@ template <class View> void to_ct(const View& view, std::ostream& stream)
             text += "  ";
             detail::append_padded(text, (k + 2) % (length + 1), width);
             text += "  ";
-            detail::append_padded(text, k < partners.size() ? partners[k] : 0, width);
+            detail::append_padded(text, partners[k], width);
             text += "  ";
             detail::append_padded(text, k + 1, width);
             text += '\n';

@@ -2,6 +2,7 @@
 #include "reader_frame_suite.hpp"
 #include "stockholm_parser.hpp"
 #include "temp_file.hpp"
+#include "ungapped_record.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -116,6 +117,34 @@ TEST(StockholmReader, ReadsWhatCmalignWrites)
     EXPECT_EQ(range_text(list.back().name), "Pandorina_morum");
     EXPECT_EQ(texts(list.back().sequence_ranges),
               std::vector<std::string>{"GGCAAAGCCAGCUAA--AGCUA"});
+}
+
+// The sequence alone: gap columns left out of the sequence and the structure, pieces split
+// there, partners renumbered, and a pair with a gap at one end dropped at both.
+TEST(UngappedRecord, LeavesOutGapColumns)
+{
+    temp_file file(header + "a  GC.AU\nb  --G-A\n#=GC SS_cons <(.>)\n\na  G-C\nb  GGC\n"
+                            "#=GC SS_cons A.a\n//\n");
+    sequence_list list;
+    parse_stockholm(file.path(), list);
+    ASSERT_EQ(list.size(), 2u);
+    const parsed_sequence a = ungapped(list.front());
+    EXPECT_EQ(range_text(a.name), "a");
+    EXPECT_EQ(texts(a.sequence_ranges), (std::vector<std::string>{"GC", "AU", "G", "C"}));
+    EXPECT_EQ(texts(a.fold_ranges), (std::vector<std::string>{"<(", ">)", "A", "a"}));
+    EXPECT_EQ(a.partners, (std::vector<unsigned long>{3, 4, 1, 2, 6, 5}));
+    EXPECT_EQ(a.sequence_length, 6u);
+    const parsed_sequence b = ungapped(list.back());
+    EXPECT_EQ(texts(b.sequence_ranges), (std::vector<std::string>{"G", "A", "GGC"}));
+    EXPECT_EQ(b.partners, (std::vector<unsigned long>{0, 0, 5, 0, 3}));
+
+    temp_file plain(header + "a  A-C\n//\n");
+    sequence_list unfolded;
+    parse_stockholm(plain.path(), unfolded);
+    const parsed_sequence c = ungapped(unfolded.front());
+    EXPECT_EQ(texts(c.sequence_ranges), (std::vector<std::string>{"A", "C"}));
+    EXPECT_TRUE(c.fold_ranges.empty());
+    EXPECT_EQ(c.partners, (std::vector<unsigned long>{0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stockholm, ReaderFrame,
