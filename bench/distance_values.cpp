@@ -7,7 +7,7 @@
 
 #include "alignment_input.hpp"
 #include "distance.hpp"
-#include "distance_run.hpp"
+#include "rate_matrix_text.hpp"
 #include "run_failure.hpp"
 
 #include <cstdio>
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
         if (argc > 3)
             options.fzero = estimators.at(argv[3]);
         if (argc > 4)
-            options.rates = read_rate_matrix_file(argv[4]);
+            options.rates = phylokit::read_rate_matrix_file(argv[4]);
         const phylokit::AlignCode code = read_alignment_input(argv[1]);
         tMatrix<double> matrix;
         ProgressSink quiet;
