@@ -146,6 +146,7 @@ rate_matrix rates_from_pooled_counts(const divergence_matrix& pooled)
         logs[k] = std::log(values[k]);
     }
     rate_matrix rates;
+    bool any = false;
     for (std::size_t x = 0; x < 4; ++x) {
         double off_diagonal = 0.0;
         for (std::size_t y = 0; y < 4; ++y) {
@@ -159,12 +160,15 @@ rate_matrix rates_from_pooled_counts(const divergence_matrix& pooled)
             off_diagonal += rate;
         }
         rates(x, x) = -off_diagonal;
+        any = any || off_diagonal > 0;
     }
+    if (!any)
+        cannot_estimate("the alignment shows no substitutions");
     try {
         return to_distance_scale(rates);
     }
     catch (const std::runtime_error&) {
-        cannot_estimate("the alignment shows no substitutions");
+        cannot_estimate("the substitutions it shows do not link every base with the others");
     }
 }
 

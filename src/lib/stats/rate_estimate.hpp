@@ -24,9 +24,10 @@ divergence_matrix pooled_pair_counts(const AlignCode& code);
 // The rate matrix log(Pi^-1 S) of symmetric pooled pair counts, its negative entries off the
 // diagonal (sampling noise on rare substitutions) set to 0 and its diagonal set so rows sum to
 // 0, scaled by to_distance_scale. Throws std::runtime_error with the reason, worded to follow
-// "The rate matrix cannot be estimated: ", when a base never occurs, when there are no pairs, or
+// "The rate matrix cannot be estimated: ", when a base never occurs, when there are no pairs,
 // when the sequences differ too much for the logarithm (an eigenvalue of Pi^-1 S that is not
-// positive).
+// positive), and when the substitutions seen are too few to link every base with the others
+// (none at all, or none to and from one base).
 rate_matrix rates_from_pooled_counts(const divergence_matrix& pooled);
 
 // rates_from_pooled_counts(pooled_pair_counts(code)).

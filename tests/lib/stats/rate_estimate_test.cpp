@@ -102,6 +102,9 @@ TEST(RateEstimate, AnAlignmentWithoutTheDataIsRefusedWithTheReason)
     EXPECT_EQ(reason({"ACGTACGT", "CATGCATG"}),
               "the sequences differ too much for the logarithm of their pooled divergences");
     EXPECT_EQ(reason({"ACGTACGT", "ACGTACGT"}), "the alignment shows no substitutions");
+    // No substitution of G is seen.
+    EXPECT_EQ(reason({"ACGTACGTAC", "ACGTACGTAA", "TCGTACGAAA"}),
+              "the substitutions it shows do not link every base with the others");
 }
 
 } // namespace
