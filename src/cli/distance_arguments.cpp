@@ -110,7 +110,7 @@ const std::vector<option_row<distance_options>>& distance_rows()
                         {"parabolic", FZero::Parabolic}}),
                    only_with("--estimator", {CorrectionModel::GTR})),
         choice<distance_options, saturated_pairs>(
-            "--saturated", "POLICY",
+            "--saturated", "HOW",
             "what becomes of a pair too divergent for the model (a distance\n"
             "that is undefined, infinite or above the cap): cap (the default)\n"
             "sets it to the cap and says on standard error how many pairs were\n"
