@@ -39,14 +39,17 @@ const char* const too_divergent_text =
     "Alignment data too divergent. Use a different correction model";
 
 // Whether a model's failure says that the two sequences differ too much for it, rather than
-// that the model or its numerics failed.
+// that the model or its numerics failed. A GTR search that does not converge counts too: on
+// real data that is a likelihood still rising at any time the search reaches, a distance
+// beyond any cap.
 bool too_divergent(const std::exception_ptr& cause)
 {
     try {
         std::rethrow_exception(cause);
     }
     catch (const std::runtime_error& e) {
-        return std::strcmp(e.what(), too_divergent_text) == 0;
+        return std::strcmp(e.what(), too_divergent_text) == 0 ||
+               std::strstr(e.what(), "did not converge") != nullptr;
     }
     catch (error e) {
         return e == error::kimura_transitions || e == error::kimura_transversions;

@@ -107,8 +107,9 @@ void compute_distance(const Profile& profiles, tMatrix<double>& matrix, const ra
 // the order of one thread (row by row: (a, 0), then (a, b) for every b above a), so the failure
 // is the same whatever the number of threads; its cause is no_shared_site for a pair without
 // a shared base. Under saturated_pairs::cap, a pair the model finds too divergent (Jukes-Cantor
-// or LogDet undefined, Kimura's logarithms undefined) or whose distance is not finite or above
-// the cap gets the cap, and is counted in `capped` when it is given.
+// or LogDet undefined, Kimura's logarithms undefined, a GTR search that does not converge) or
+// whose distance is not finite or above the cap gets the cap, and is counted in `capped` when it
+// is given.
 void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
                        const distance_options& options, unsigned threads, ProgressSink& progress,
                        capped_pairs* capped = nullptr);
