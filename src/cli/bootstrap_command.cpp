@@ -24,7 +24,10 @@ const char* const bootstrap_description =
     "creation number and the percentage of replicates whose tree holds the node's split; the\n"
     "first sequence stands beside the clusters that hold the others. The replicates are\n"
     "computed on all cores, and the same seed gives the same tree whatever their number;\n"
-    "when standard error is a terminal, it shows how many replicates are done.\n";
+    "when standard error is a terminal, it shows how many replicates are done. A pair too\n"
+    "divergent for the model in a replicate gets the cap (see --saturated); standard error\n"
+    "then says in how many replicates pairs were capped. Under gtr without --rates, the rate\n"
+    "matrix is estimated once, from the whole alignment.\n";
 
 // A run's options, and whether the seed was given or is to be drawn.
 struct bootstrap_request {

@@ -12,9 +12,10 @@ const char* const convert_description =
     "to standard output in the format given by --to. Without --from, a text whose first\n"
     "non-blank character is \">\" is read as FASTA, one that starts with \"# STOCKHOLM\" as\n"
     "Stockholm, any other as EMBL; a text without any non-blank character is an empty\n"
-    "alignment and gives no output. Sequences are written U as T, letters that are no\n"
-    "nucleotide code as A and both gaps (\"-\", \".\") as \"-\"; FASTA in upper case, EMBL in\n"
-    "lower case in the flat-file layout.\n";
+    "alignment and gives no output. Sequences are written U as T and both gaps (\"-\", \".\")\n"
+    "as \"-\"; FASTA in upper case, EMBL in lower case in the flat-file layout. An alignment\n"
+    "holding a letter that is no nucleotide or ambiguity code, gap or \".\" is refused,\n"
+    "naming the sequence and the site.\n";
 
 // An option that must be given.
 option_row<convert_options> required(option_row<convert_options> row)

@@ -16,10 +16,12 @@ const char* const distance_description =
     "sequences to standard output: the number of sequences, then one line per sequence with\n"
     "its name and its distances in scientific notation, the matrix that pairgrove builds a\n"
     "tree from. A pair of sequences is compared on the sites where both hold A, C, G or T\n"
-    "(U); gaps and ambiguity codes are left out pair by pair. The distances are computed on\n"
-    "all cores; when standard error is a terminal, it shows how many pairs are done. A\n"
-    "distance that the model cannot give (sequences too divergent for it, say) stops the run\n"
-    "with a message naming the pair.\n";
+    "(U); gaps and ambiguity codes are left out pair by pair. The alignment must hold\n"
+    "nucleotides: a letter that is no nucleotide or ambiguity code, gap or \".\" is refused,\n"
+    "naming the sequence and the site. The distances are computed on all cores; when\n"
+    "standard error is a terminal, it shows how many pairs are done. A pair too divergent\n"
+    "for the model gets the cap (see --saturated), and a pair without a site where both hold\n"
+    "a base stops the run with a message naming it.\n";
 
 const subcommand_table<distance_options>& distance_table()
 {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string fasta_text = ">seq_one\nacgu-ACGUNXyr\nAC\n>seq_two\nACGTTACGTAAAACG\n";
+const std::string fasta_text = ">seq_one\nacgu-ACGUNayr\nAC\n>seq_two\nACGTTACGTAAAACG\n";
 const std::string fasta_normalised = ">seq_one\nACGT-ACGTNAYRAC\n>seq_two\nACGTTACGTAAAACG\n";
 const std::string embl_text =
     "ID   seq_one; ; ; ; ; ; 15 BP.\n"
@@ -77,6 +77,14 @@ TEST(ConvertCli, RejectedInputPrintsTheReadersMessageOnly)
                                " Sequences were found.\nError happened near:\n[...]" + r.excerpt +
                                "\n");
     }
+}
+
+TEST(ConvertCli, AnAlignmentThatIsNoNucleotidesIsRejected)
+{
+    const cli_result got = run_cli({"convert", "--to", "embl"}, ">n\nACGT\n>p\nMKVLAQ\n");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "'p' holds 'L' at site 4, which is no nucleotide code.\n");
 }
 
 TEST(ConvertCli, SequencesOfDifferentLengthsAreRejected)
