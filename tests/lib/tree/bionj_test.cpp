@@ -231,10 +231,10 @@ const worked_tree worked_trees[] = {
      {"a", "b", "c", "d", "e", "f"},
      "(((d:1,c:1):2.5,(b:1,a:1):2.5):2.5,e:2,f:3);\n"},
     {"negative edge", {{0, 10, 1}, {10, 0, 1}, {1, 1, 0}}, {"A", "B", "C"}, "(A:5,B:5,C:-4);\n"},
-    {"names made safe, blanks and colons kept",
+    {"names quoted where they need it",
      {{0, 2, 4}, {2, 0, 4}, {4, 4, 0}},
-     {"x(1),y;z", "Homo sapiens", "a:b"},
-     "(x_1__y_z:1,Homo sapiens:1,a:b:3);\n"},
+     {"x(1),y;z", "Homo sapiens", "it's"},
+     "('x(1),y;z':1,'Homo sapiens':1,'it''s':3);\n"},
 };
 
 TEST(Bionj, WorkedTrees)

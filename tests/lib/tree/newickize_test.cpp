@@ -10,7 +10,7 @@ namespace {
 
 using phylokit::parsed_node;
 
-TEST(Newickize, ReplacesOnlyTheStructureCharacters)
+TEST(Newickize, QuotesEveryNameThatIsNotPlain)
 {
     struct Case {
         const char* name;
@@ -18,15 +18,24 @@ TEST(Newickize, ReplacesOnlyTheStructureCharacters)
         std::string out;
     };
     const Case cases[] = {
-        {"parentheses, comma, semicolon", "a(b)c,d;e", "a_b_c_d_e"},
+        {"letters, digits and _-./|+ stay", "AB012345.1/12-250|x_y+z", "AB012345.1/12-250|x_y+z"},
         {"empty", "", ""},
-        {"blank and colon stay", "x:1 y", "x:1 y"},
-        {"brackets, quotes, tab stay", "[a]'b\"\tc", "[a]'b\"\tc"},
+        {"structure characters are quoted, never replaced", "a(b)c,d;e", "'a(b)c,d;e'"},
+        {"blank and colon", "x:1 y", "'x:1 y'"},
+        {"a quote is doubled", "it's", "'it''s'"},
+        {"only quotes", "''", "''''''"},
+        {"brackets, double quote, equals, ampersand, backslash, hash", "[a]\"=&\\#",
+         "'[a]\"=&\\#'"},
+        {"tab and control character", "a\tb\x01", "'a\tb\x01'"},
+        {"bytes above 127", "\xC3\x96lbaum", "'\xC3\x96lbaum'"},
+        {"other punctuation", "seq*1", "'seq*1'"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(phylokit::newickize(row.in), row.out);
     }
+    // Names that replacing characters once made one stay two.
+    EXPECT_NE(phylokit::newickize("a(b)"), phylokit::newickize("a_b_"));
 }
 
 std::shared_ptr<parsed_node> leaf(unsigned long index, std::string label = "")
