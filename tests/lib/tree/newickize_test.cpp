@@ -1,3 +1,5 @@
+#include "newick_reader.hpp"
+#include "newick_writer.hpp"
 #include "newickize.hpp"
 #include "parsed_tree.hpp"
 
@@ -36,6 +38,49 @@ TEST(Newickize, QuotesEveryNameThatIsNotPlain)
     }
     // Names that replacing characters once made one stay two.
     EXPECT_NE(phylokit::newickize("a(b)"), phylokit::newickize("a_b_"));
+}
+
+std::string written(const newick_tree& tree)
+{
+    std::ostringstream out;
+    phylokit::write_newick(out, tree);
+    return out.str();
+}
+
+// BIONJ's trees and the usual forms of Newick come back as they were written: lengths in
+// BIONJ's digits, quoted names, inner labels, a root label and length, comments.
+TEST(WriteNewick, WritesWhatItReadsAsItWasWritten)
+{
+    const std::string trees[] = {
+        "((t3:4,(t2:3,t1:2):3):2,t4:2,t5:1);\n",
+        "(12345:1.2625,((x_-1:-0.333333,AB012345.1/12-250:0.333333):0.125,"
+        "'AF-1 = clone 3':2.375):0.125,'\xC3\x96lbaum (1)':-0.2625);\n",
+        "((b:1e-05,a:1.23457e+06)98:-0,'it''s':0,'seq[1]':1)root:0.5;\n",
+        "(,(,));\n",
+        "a;\n",
+    };
+    for (const std::string& text : trees) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(written(read_newick(text)), text);
+    }
+}
+
+TEST(WriteNewick, WritesCommentsAfterTheLength)
+{
+    newick_tree tree = read_newick("((a,b)89,c,d);");
+    tree.nodes[1].comment = "&&NHX:ID=11";
+    tree.nodes[0].comment = "&&NHX:ID=12";
+    tree.nodes[2].has_length = true;
+    tree.nodes[2].length = 0.25;
+    tree.nodes[2].comment = "x";
+    EXPECT_EQ(written(tree), "((a:0.25[x],b)89[&&NHX:ID=11],c,d)[&&NHX:ID=12];\n");
+}
+
+TEST(WriteNewick, DeepTreesNeedNoDeepCalls)
+{
+    constexpr int depth = 100000;
+    const std::string text = std::string(depth, '(') + "a" + std::string(depth, ')') + ";\n";
+    EXPECT_EQ(written(read_newick(text)), text);
 }
 
 std::shared_ptr<parsed_node> leaf(unsigned long index, std::string label = "")
