@@ -48,9 +48,8 @@ void for_each_inner_split(const newick_tree& tree, const std::vector<std::uint32
 void count_tree_splits(const newick_tree& tree, const std::vector<std::uint32_t>& taxa,
                        unsigned long n, CountedSets& splits)
 {
-    for_each_inner_split(tree, taxa, n, [&](std::size_t, const taxon_set& split) {
-        splits.add_set(split, 1);
-    });
+    for_each_inner_split(tree, taxa, n,
+                         [&](std::size_t, const taxon_set& split) { splits.add_set(split, 1); });
 }
 
 void label_support(newick_tree& tree, const std::vector<std::uint32_t>& taxa, unsigned long n,

@@ -43,9 +43,9 @@ void collapse_zero_length_edges(newick_tree& tree);
 
 // Roots the tree at the midpoint of the longest path between two leaves (lengths summed as
 // given, a missing one counting 0; among paths of equal length always the same one): on a new
-// root node that splits the edge the midpoint falls on, or at the inner node it falls on. An old root left
-// with one child disappears, its two edges joined. Throws std::runtime_error when the tree has
-// no branch lengths at all; changes nothing when all paths have length 0.
+// root node that splits the edge the midpoint falls on, or at the inner node it falls on. An old
+// root left with one child disappears, its two edges joined. Throws std::runtime_error when the
+// tree has no branch lengths at all; changes nothing when all paths have length 0.
 void root_at_midpoint(newick_tree& tree);
 
 // Roots the tree on the branch of the leaf named `name`: a new root node whose children are

@@ -186,5 +186,4 @@ TEST(ReadNewick, DeepCaterpillarsNeedNoDeepCalls)
     }
 }
 
-
 } // namespace

@@ -89,8 +89,7 @@ TEST(ShapeTree, RootsAtTheMidpointAndOnANamedLeaf)
          shape(negative_lengths::keep, false, tree_root::midpoint),
          "((a:1,b:1)95:2,(c:1,d:1)95:2);\n"},
         {"already at the midpoint", "((a:1,b:1):1,(c:1,d:1):1);",
-         shape(negative_lengths::keep, false, tree_root::midpoint),
-         "((a:1,b:1):1,(c:1,d:1):1);\n"},
+         shape(negative_lengths::keep, false, tree_root::midpoint), "((a:1,b:1):1,(c:1,d:1):1);\n"},
         {"on a leaf next to the root", "((a:1,b:2)90:1,c:4,d:1);",
          shape(negative_lengths::keep, false, tree_root::leaf, "d"),
          "(d:1,((a:1,b:2)90:1,c:4):0);\n"},
@@ -103,11 +102,9 @@ TEST(ShapeTree, RootsAtTheMidpointAndOnANamedLeaf)
          shape(negative_lengths::keep, false, tree_root::leaf, "c"),
          "(c:1,(d:1,(a:1,b:1)70:5):0);\n"},
         {"a name that needs quotes, on a tree without lengths", "(('x y',b),c,d);",
-         shape(negative_lengths::keep, false, tree_root::leaf, "x y"),
-         "('x y',(b,(c,d)));\n"},
+         shape(negative_lengths::keep, false, tree_root::leaf, "x y"), "('x y',(b,(c,d)));\n"},
         {"zeroed and collapsed before the midpoint", "((a:1,b:1):0,(c:2,d:-1):1);",
-         shape(negative_lengths::zero, true, tree_root::midpoint),
-         "(c:2,d:0,(a:1,b:1):1);\n"},
+         shape(negative_lengths::zero, true, tree_root::midpoint), "(c:2,d:0,(a:1,b:1):1);\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -124,7 +121,8 @@ TEST(ShapeTree, RefusesWhatCannotBeRooted)
         std::string message;
     };
     const Case cases[] = {
-        {"no such leaf", "(a:1,b:1,c:1);", shape(negative_lengths::keep, false, tree_root::leaf, "x"),
+        {"no such leaf", "(a:1,b:1,c:1);",
+         shape(negative_lengths::keep, false, tree_root::leaf, "x"),
          "The tree has no leaf named 'x'."},
         {"an inner label is no leaf", "((a:1,b:1)x:1,c:1,d:1);",
          shape(negative_lengths::keep, false, tree_root::leaf, "x"),
