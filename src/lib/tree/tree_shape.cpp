@@ -22,12 +22,14 @@ double length_of(const newick_node& node)
     return node.has_length ? node.length : 0.0;
 }
 
-// The nodes reachable from `root` through the children lists, in the order of their Newick
-// text again; nodes that no list names any more are dropped.
-newick_tree in_text_order(newick_tree& tree, std::size_t root)
+} // namespace
+
+newick_tree in_text_order(newick_tree& tree, std::size_t root, std::vector<std::size_t>* origins)
 {
     newick_tree ordered;
     ordered.nodes.reserve(tree.nodes.size());
+    if (origins)
+        origins->clear();
     // Nodes still to place, with the new index of their parent; the top is placed next.
     std::vector<std::pair<std::size_t, std::size_t>> pending{{root, no_parent}};
     while (!pending.empty()) {
@@ -41,11 +43,15 @@ newick_tree in_text_order(newick_tree& tree, std::size_t root)
         if (parent != no_parent)
             ordered.nodes[parent].children.push_back(index);
         ordered.nodes.push_back(std::move(node));
+        if (origins)
+            origins->push_back(old_index);
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             pending.emplace_back(*child, index);
     }
     return ordered;
 }
+
+namespace {
 
 // Puts `replacement` where `old` stands among the children of `parent`.
 void replace_child(newick_tree& tree, std::size_t parent, std::size_t old, std::size_t replacement)

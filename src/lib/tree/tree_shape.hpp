@@ -2,7 +2,9 @@
 
 #include "newick_tree.hpp"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace phylokit {
 
@@ -28,6 +30,13 @@ struct tree_shape {
     // The outgroup's name, for tree_root::leaf.
     std::string root_leaf;
 };
+
+// The nodes of `tree` reachable from `root` through the children lists, in the order of their
+// Newick text again, for code that builds or rewires a tree; nodes that no list names are
+// dropped, parent links are set anew. `origins`, when given, receives the old index of every
+// node by its new index. `tree` is left in an unspecified state.
+newick_tree in_text_order(newick_tree& tree, std::size_t root,
+                          std::vector<std::size_t>* origins = nullptr);
 
 // Every operation below keeps the tree's invariant: nodes in the order of its Newick text.
 // Inner labels are taken as the labels of the edge above their node (supports), so rooting
