@@ -62,7 +62,8 @@ void replace_child(newick_tree& tree, std::size_t parent, std::size_t old, std::
 }
 
 // Removes `node`, which has one child, from the tree: the child takes its place and the sum of
-// both lengths, and its label when the child has none (both edges are one split).
+// both lengths, and, when the child is an inner node without a label of its own, the label of
+// the removed edge (both edges are one split). A leaf keeps its name.
 void splice_out(newick_tree& tree, std::size_t node)
 {
     newick_node& removed = tree.nodes[node];
@@ -72,7 +73,7 @@ void splice_out(newick_tree& tree, std::size_t node)
         kept.length = length_of(kept) + removed.length;
         kept.has_length = true;
     }
-    if (kept.label.empty())
+    if (kept.label.empty() && !is_leaf(kept))
         kept.label = std::move(removed.label);
     replace_child(tree, removed.parent, node, child);
 }

@@ -101,6 +101,10 @@ TEST(ShapeTree, RootsAtTheMidpointAndOnANamedLeaf)
         {"a rooted tree rooted anew", "((a:1,b:1)70:2,(c:1,d:1)70:3);",
          shape(negative_lengths::keep, false, tree_root::leaf, "c"),
          "(c:1,(d:1,(a:1,b:1)70:5):0);\n"},
+        // The old root goes, its leaf keeps its name: the edge's 70 parts one taxon off now.
+        {"an old root whose last child is a leaf", "(e:1,(a:1,b:1,(c:1,d:1)60:1)70:1);",
+         shape(negative_lengths::keep, false, tree_root::leaf, "b"),
+         "(b:1,(a:1,(c:1,d:1)60:1,e:2):0);\n"},
         {"a name that needs quotes, on a tree without lengths", "(('x y',b),c,d);",
          shape(negative_lengths::keep, false, tree_root::leaf, "x y"), "('x y',(b,(c,d)));\n"},
         {"zeroed and collapsed before the midpoint", "((a:1,b:1):0,(c:2,d:-1):1);",
