@@ -10,11 +10,12 @@ namespace phylokit {
 
 // How often the edges of one tree occur among other trees over the same taxa, the bootstrap
 // support of a tree. Both functions see a tree over `n` taxa through `taxa`, which gives the
-// taxon index of every leaf by node index (entries of inner nodes are not read), and take an
-// edge's split as the side without taxon 0, so that a split counts the same from either side.
-// Edges that cut off a single taxon, or all but one, say nothing and are left out.
+// taxon index of every leaf by node index (entries of inner nodes are not read), and know a
+// split by its side without taxon 0, as CountedSets::add_tree counts it, so that a split counts
+// the same from either side. Edges that set apart fewer than two taxa say nothing and are left
+// out.
 
-// Adds the split of every inner edge of `tree` to `splits` with count 1.
+// Adds the split of every inner edge of `tree` to `splits`, each once with count 1.
 void count_tree_splits(const newick_tree& tree, const std::vector<std::uint32_t>& taxa,
                        unsigned long n, CountedSets& splits);
 

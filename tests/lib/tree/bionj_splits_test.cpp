@@ -2,8 +2,8 @@
 #include "newick_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -153,44 +153,23 @@ TEST(BionjSplits, RejectsWhatItCannotBuild)
     }
 }
 
-// {0, ..., n - 1} without `s`.
-taxon_set complement(const taxon_set& s, unsigned long n)
-{
-    taxon_set c;
-    for (std::uint32_t t = 0; t < n; ++t) {
-        if (!s.count(t))
-            c.insert(t);
-    }
-    return c;
-}
-
-// The splits of the inner edges, each as its side without taxon 0.
-using split_list = std::set<taxon_set>;
-
-void add_split(split_list& splits, const taxon_set& side, unsigned long n)
-{
-    taxon_set normal = side.count(0) ? complement(side, n) : side;
-    if (normal.size() >= 2 && normal.size() + 2 <= n)
-        splits.insert(normal);
-}
-
 // The inner edges of a Newick tree whose leaves are named t0, t1, ...: every inner node but
-// the root. Children come after their parents, so a walk backwards completes each node's taxa
-// before its parent's.
-split_list newick_splits(const std::string& text, unsigned long n)
+// the root, as the taxa below it. Children come after their parents, so a walk backwards
+// completes each node's taxa before its parent's.
+CountedSets newick_groups(const std::string& text)
 {
     const newick_tree tree = read_newick(text);
     std::vector<taxon_set> below(tree.nodes.size());
-    split_list splits;
+    CountedSets groups;
     for (std::size_t i = tree.nodes.size(); i-- > 1;) {
         const newick_node& node = tree.nodes[i];
         if (node.children.empty())
             below[i].insert(static_cast<std::uint32_t>(std::stoul(node.label.substr(1))));
         else
-            add_split(splits, below[i], n);
+            groups.add_set(below[i], 1);
         below[node.parent].insert(below[i].begin(), below[i].end());
     }
-    return splits;
+    return groups;
 }
 
 // For random matrices without ties, the split variant collects exactly the inner edges of the
@@ -219,12 +198,11 @@ TEST(BionjSplits, CollectsTheEdgesOfTheTreeThatTheNamesVariantPrints)
         CountedSets sets;
         phylokit::bionj(m, sets, sink);
 
-        split_list collected;
-        for (const auto& entry : sets)
-            add_split(collected, entry.first, n);
-        const split_list printed = newick_splits(newick.str(), n);
-        EXPECT_EQ(printed.size(), n - 3);
-        EXPECT_EQ(collected, printed);
+        CountedSets collected, printed;
+        collected.add_tree(sets, n);
+        printed.add_tree(newick_groups(newick.str()), n);
+        EXPECT_EQ(std::distance(printed.begin(), printed.end()), static_cast<long>(n - 3));
+        EXPECT_EQ(contents(collected), contents(printed));
 
         // A matrix handed over adds the same sets and is left empty.
         CountedSets handed_sets;
