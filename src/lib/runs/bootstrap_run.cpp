@@ -67,9 +67,8 @@ std::string written(const newick_tree& tree)
     return text.str();
 }
 
-// The greedy consensus as a tree: leaves named, every inner node labelled with the whole
-// percentage, rounded down, of the trees that hold its split, and with `node_ids` its creation
-// number as an NHX comment.
+// The greedy consensus as a tree: leaves named, every inner node labelled with the support of
+// its split (support_label), and with `node_ids` its creation number as an NHX comment.
 newick_tree consensus_tree(const phylokit::Tree& consensus, const std::vector<std::string>& names,
                            unsigned long trees, bool node_ids)
 {
@@ -93,8 +92,7 @@ newick_tree consensus_tree(const phylokit::Tree& consensus, const std::vector<st
             placed.label = names[node->get_sequence_index()];
             continue;
         }
-        const unsigned long long count = node->get_bs_v();
-        placed.label = std::to_string(trees == 0 ? 0 : count * 100 / trees);
+        placed.label = phylokit::support_label(node->get_bs_v(), trees);
         if (node_ids)
             placed.comment = "&&NHX:ID=" + std::to_string(node->get_node_index());
         for (auto child = children.rbegin(); child != children.rend(); ++child)

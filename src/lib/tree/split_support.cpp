@@ -11,8 +11,7 @@ namespace {
 // come after their parents, so a walk backwards completes every node's set before it reaches
 // the node's parent, into whose set it is then merged.
 template <class Use>
-void for_each_inner_group(const newick_tree& tree, const std::vector<std::uint32_t>& taxa,
-                          Use use)
+void for_each_inner_group(const newick_tree& tree, const std::vector<std::uint32_t>& taxa, Use use)
 {
     const std::vector<newick_node>& nodes = tree.nodes;
     std::vector<taxon_set> below(nodes.size());
@@ -32,13 +31,19 @@ void for_each_inner_group(const newick_tree& tree, const std::vector<std::uint32
 
 } // namespace
 
+std::string support_label(unsigned long count, unsigned long trees)
+{
+    if (trees == 0)
+        return "0";
+    return std::to_string(static_cast<unsigned long long>(count) * 100 / trees);
+}
+
 void count_tree_splits(const newick_tree& tree, const std::vector<std::uint32_t>& taxa,
                        unsigned long n, CountedSets& splits)
 {
     CountedSets sides;
-    for_each_inner_group(tree, taxa, [&](std::size_t, const taxon_set& group) {
-        sides.add_set(group, 1);
-    });
+    for_each_inner_group(tree, taxa,
+                         [&](std::size_t, const taxon_set& group) { sides.add_set(group, 1); });
     splits.add_tree(sides, n);
 }
 
@@ -50,10 +55,8 @@ void label_support(newick_tree& tree, const std::vector<std::uint32_t>& taxa, un
         label.clear();
         const taxon_set split = side_without_first(group, n);
         // The splits that add_tree leaves out.
-        if (trees == 0 || split.size() < 2 || split.size() + 2 > n)
-            return;
-        const unsigned long long count = splits.get_count(split);
-        label = std::to_string(count * 100 / trees);
+        if (split.size() >= 2 && split.size() + 2 <= n)
+            label = support_label(splits.get_count(split), trees);
     });
 }
 

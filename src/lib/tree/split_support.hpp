@@ -4,6 +4,7 @@
 #include "newick_tree.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace phylokit {
@@ -15,14 +16,17 @@ namespace phylokit {
 // the same from either side. Edges that set apart fewer than two taxa say nothing and are left
 // out.
 
+// The support of a split held by `count` of `trees` trees, as it labels an edge: the whole
+// percentage, rounded down, so that "100" means every tree ("0" when there are no trees).
+std::string support_label(unsigned long count, unsigned long trees);
+
 // Adds the split of every inner edge of `tree` to `splits`, each once with count 1.
 void count_tree_splits(const newick_tree& tree, const std::vector<std::uint32_t>& taxa,
                        unsigned long n, CountedSets& splits);
 
-// Labels every inner edge of `tree` with the percentage of `trees` trees, counted into
-// `splits` by count_tree_splits, that hold its split: a whole number, rounded down, so that
-// 100 means every tree. Inner edges that are left out get an empty label; the root's label
-// and leaves stay as they are.
+// Labels every inner edge of `tree` with the support_label of its split among `trees` trees
+// counted into `splits` by count_tree_splits. Inner edges that are left out get an empty
+// label; the root's label and leaves stay as they are.
 void label_support(newick_tree& tree, const std::vector<std::uint32_t>& taxa, unsigned long n,
                    const CountedSets& splits, unsigned long trees);
 
