@@ -27,7 +27,9 @@ const char* const bootstrap_description =
     "replicates whose tree holds its split (a whole number, rounded down), as one line of\n"
     "Newick text. The replicates are computed on all cores, and the same seed gives the same\n"
     "tree whatever their number; when standard error is a terminal, it shows how many\n"
-    "replicates are done.\n";
+    "replicates are done. A pair too divergent for the model gets the cap (see --saturated);\n"
+    "standard error then says so, for the alignment and for how many replicates. Under gtr\n"
+    "without --rates, the rate matrix is estimated once, from the whole alignment.\n";
 
 // A run's options, whether the seed was given or is to be drawn, and the file of the
 // replicates' trees ("" for none).

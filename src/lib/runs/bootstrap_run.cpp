@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,46 @@ std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
     std::seed_seq words{low(seed), high(seed), low(r), high(r)};
     return std::mt19937(words);
 }
+
+// The capped pairs of all replicates: in how many replicates, how many pairs in all, and the
+// pairs of the first replicate (by number, whichever thread drew it) that had any.
+class replicate_caps {
+  public:
+    void add(unsigned long replicate, const phylokit::capped_pairs& capped)
+    {
+        if (capped.count == 0)
+            return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++replicates;
+        pairs_ += capped.count;
+        if (replicates == 1 || replicate < first_replicate_) {
+            first_replicate_ = replicate;
+            first_ = capped;
+        }
+    }
+
+    // "Pairs too divergent for <model> were set to <cap> in <k> of <replicates> replicates
+    // (<pairs> pairs in all); in replicate <r>: 'a' and 'b', …"
+    std::string notice(const phylokit::distance_options& model, unsigned long all,
+                       const phylokit::AlignCode& code) const
+    {
+        std::ostringstream cap;
+        cap << model.cap;
+        return "Pairs too divergent for " + model_name(model.model) + " were set to " + cap.str() +
+               " in " + std::to_string(replicates) + " of " + std::to_string(all) +
+               (all == 1 ? " replicate (" : " replicates (") + std::to_string(pairs_) +
+               (pairs_ == 1 ? " pair" : " pairs") + " in all); in replicate " +
+               std::to_string(first_replicate_ + 1) + ": " + capped_pair_names(first_, code);
+    }
+
+    unsigned long replicates = 0;
+
+  private:
+    std::mutex mutex_;
+    unsigned long pairs_ = 0;
+    unsigned long first_replicate_ = 0;
+    phylokit::capped_pairs first_;
+};
 
 // The trees of the replicates, written one line each in replicate order however the threads
 // finish them: a tree waits here until all before it are written.
@@ -144,7 +185,7 @@ void shape_or_refuse(newick_tree& tree, const phylokit::tree_shape& shape)
 void run_bootstrap(const std::string& path, const bootstrap_options& options, std::ostream& out,
                    run_context& context)
 {
-    const phylokit::distance_options model = model_options(options.distance);
+    phylokit::distance_options model = model_options(options.distance);
     const phylokit::AlignCode code = read_nucleotide_alignment(path);
     const unsigned long n = code.get_num_sequences();
     if (n < 3)
@@ -152,6 +193,8 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
                                      "has " +
                                          std::to_string(code.get_sequence_names().size()) + ".");
     const std::vector<std::string>& names = code.get_sequence_names();
+    // One rate matrix for the alignment and every replicate, estimated from the whole alignment.
+    model = with_estimated_rates(model, options.distance, code, context);
     unsigned threads = options.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -167,12 +210,15 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     else {
         tMatrix<double> matrix;
         ProgressSink quiet;
+        phylokit::capped_pairs capped;
         try {
-            phylokit::compute_distances(code, matrix, model, threads, quiet);
+            phylokit::compute_distances(code, matrix, model, threads, quiet, &capped);
         }
         catch (const phylokit::pair_distance_error& e) {
             throw run_failure("Failure", pair_failure_text(e, code));
         }
+        if (capped.count > 0)
+            context.tell(capped_notice(capped, model, code));
         round_as_printed(matrix);
         data = phylokit::bionj(std::move(matrix), names, data_taxa, quiet);
         newick_tree probe = data;
@@ -187,6 +233,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     std::mutex collections_mutex;
     std::atomic<unsigned long> done{0};
     unsigned long reported = 0;
+    replicate_caps caps;
     const auto make_worker = [&] {
         phylokit::CountedSets* splits = nullptr;
         {
@@ -201,14 +248,16 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
             phylokit::impl::generate_random_numbers(counts, generator);
             phylokit::resample(code, counts, replicate, "");
             ProgressSink quiet;
+            phylokit::capped_pairs capped;
             try {
-                phylokit::compute_distances(replicate, matrix, model, 1, quiet);
+                phylokit::compute_distances(replicate, matrix, model, 1, quiet, &capped);
             }
             catch (const phylokit::pair_distance_error& e) {
                 throw run_failure("Failure", pair_failure_text(e, code) +
                                                  " in bootstrap replicate " +
                                                  std::to_string(r + 1));
             }
+            caps.add(r, capped);
             const newick_tree tree = phylokit::bionj(matrix, names, taxa, quiet);
             phylokit::count_tree_splits(tree, taxa, n, *splits);
             if (replicate_trees.wanted())
@@ -226,6 +275,9 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     // The helpers may have finished the last replicates.
     if (reported != replicates)
         context.update(replicates, "");
+
+    if (caps.replicates > 0)
+        context.tell(caps.notice(model, replicates, code));
 
     phylokit::CountedSets all;
     for (const phylokit::CountedSets& splits : collections)

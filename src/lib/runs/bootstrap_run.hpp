@@ -42,7 +42,13 @@ struct bootstrap_options {
 // written as one line of Newick text (write_newick).
 //
 // Replicates are computed on up to `options.threads` threads; the result is the same whatever
-// their number. Finished replicates are reported to `context`. Throws run_failure ("Failure")
+// their number. Finished replicates are reported to `context`. A GTR run without a rate matrix
+// file estimates one from the whole alignment for every replicate (with_estimated_rates). Under
+// saturated_pairs::cap, pairs capped among the alignment's own distances are told to `context`
+// as the distance tool tells them (capped_notice), and pairs capped in any replicate before the
+// output: "Pairs too divergent for <model> were set to <cap> in <k> of <replicates> replicates (<n>
+// pairs in all); in replicate <r>: " and the first pairs capped in the first such replicate
+// (capped_pair_names), the same whatever the threads. Throws run_failure ("Failure")
 // when the rate matrix file or the alignment is rejected, when the alignment has fewer than
 // three sequences, when a distance of the alignment fails (pair_failure_text) or one of a
 // replicate, naming the replicate (counted from 1; the failure reported is that of the first
