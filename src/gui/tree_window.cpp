@@ -203,8 +203,8 @@ void TreeWindow::createMenus()
     view->addAction(findChild<QAction*>(QStringLiteral("actionFitToWindow")));
     view->addAction(findChild<QAction*>(QStringLiteral("actionActualSize")));
     view->addSeparator();
-    const auto choice = [this](QMenu* menu, QActionGroup* group, const QString& text,
-                               const char* name) {
+    const auto choice = [](QMenu* menu, QActionGroup* group, const QString& text,
+                           const char* name) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QLatin1String(name));
         action->setCheckable(true);
