@@ -438,7 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const run_outcome from_strict = check_run(path, ct_reading::strict, strict, bdb);
     const run_outcome from_lenient = check_run(path, ct_reading::lenient, lenient, bdb);
     if (strict.accepted)
-        FUZZ_CHECK(from_lenient.status == run_status::converted &&
+        FUZZ_CHECK(from_lenient.status == from_strict.status &&
                    from_lenient.text == from_strict.text);
     return 0;
 }

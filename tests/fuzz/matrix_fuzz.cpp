@@ -1,11 +1,13 @@
 // The distance-matrix reader against a small hand-written matcher of the same format, which
 // also tells where matching stops: on success the matrix and names must be what the text says;
 // on failure the message must be the one for the matcher's verdict, and for a syntax error its
-// line, column, excerpt and dash line must agree with a recount from the stop.
+// line, column, excerpt and dash line must agree with a recount from the stop. A text that the
+// matcher rejects must be read as PHYLIP's layouts say, when it is in one of them.
 
 #include "fuzz_input.hpp"
 #include "parse_distance_matrix.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -54,6 +56,104 @@ class reference_matcher {
         r.stop = p;
         r.full = p == t_.size();
         return r;
+    }
+
+    // PHYLIP's layouts, tried on a text that is not in the own one: true, with the names and
+    // the n by n cells, when the text is in one of them.
+    bool phylip(std::vector<std::string>& names, std::vector<double>& cells) const
+    {
+        size_t p = 0;
+        blanks(p);
+        const size_t digits = p;
+        long long n = 0;
+        while (digit(p) && n <= 2147483647LL)
+            n = n * 10 + (t_[p++] - '0');
+        if (p == digits || n < 2 || n > 2147483647LL)
+            return false;
+        blanks(p);
+        if (!line_break(p))
+            return false;
+        // Each row as its lines: the first, then those that start with a blank.
+        std::vector<std::vector<std::pair<size_t, size_t>>> rows;
+        while (p < t_.size()) {
+            size_t e = p;
+            while (e < t_.size() && t_[e] != '\n' && t_[e] != '\r')
+                ++e;
+            if (e == t_.size() || fields(p, e).empty())
+                return false;
+            if (blank(p)) {
+                if (rows.empty())
+                    return false;
+                rows.back().emplace_back(p, e);
+            }
+            else {
+                rows.push_back({{p, e}});
+            }
+            if (rows.size() > static_cast<size_t>(n))
+                return false;
+            p = e;
+            line_break(p);
+        }
+        const size_t count = static_cast<size_t>(n);
+        if (rows.size() != count)
+            return false;
+        for (int rule = 0; rule < 2; ++rule) {
+            names.clear();
+            std::vector<std::vector<double>> values;
+            bool readable = true;
+            for (const auto& row : rows) {
+                const size_t from = row[0].first, to = row[0].second;
+                size_t cut = std::min(from + 10, to);
+                if (rule == 1)
+                    for (cut = from; cut < to && !blank(cut);)
+                        ++cut;
+                size_t name_end = cut;
+                while (name_end > from && blank(name_end - 1))
+                    --name_end;
+                for (const auto& word : fields(from, name_end)) {
+                    double ignored = 0;
+                    if (whole_value(word.first, word.second, ignored) ||
+                        damaged(word.first, word.second) != std::string::npos)
+                        readable = false;
+                }
+                names.push_back(t_.substr(from, name_end - from));
+                values.emplace_back();
+                const auto take = [&](size_t a, size_t b) {
+                    for (const auto& field : fields(a, b)) {
+                        double v = 0;
+                        if (whole_value(field.first, field.second, v))
+                            values.back().push_back(v);
+                        else
+                            readable = false;
+                    }
+                };
+                take(cut, to);
+                for (size_t k = 1; k < row.size(); ++k)
+                    take(row[k].first, row[k].second);
+            }
+            if (!readable)
+                continue;
+            bool square = true, lower = true, upper = true;
+            for (size_t i = 0; i < count; ++i) {
+                square = square && values[i].size() == count;
+                lower = lower && values[i].size() == i;
+                upper = upper && values[i].size() == count - 1 - i;
+            }
+            if (!square && !lower && !upper)
+                continue;
+            cells.assign(count * count, 0.0);
+            for (size_t i = 0; i < count; ++i)
+                for (size_t j = 0; j < count; ++j) {
+                    if (square)
+                        cells[i * count + j] = values[i][j];
+                    else if (lower && j < i)
+                        cells[i * count + j] = cells[j * count + i] = values[i][j];
+                    else if (upper && j > i)
+                        cells[i * count + j] = cells[j * count + i] = values[i][j - i - 1];
+                }
+            return true;
+        }
+        return false;
     }
 
   private:
@@ -286,12 +386,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         message = full_message(e);
     }
 
+    std::vector<std::string> phylip_names;
+    std::vector<double> phylip_cells;
+    const auto in_phylip_layout = [&] {
+        if (!reference_matcher(text).phylip(phylip_names, phylip_cells))
+            return false;
+        FUZZ_CHECK(success);
+        FUZZ_CHECK(matrix.rows == phylip_names.size() && matrix.columns == phylip_names.size());
+        FUZZ_CHECK(names == phylip_names && matrix.cells == phylip_cells);
+        return true;
+    };
+
     if (!expected.full) {
-        FUZZ_CHECK(!success);
-        FUZZ_CHECK(message == expected_syntax_error(path, text, expected.stop));
+        if (!in_phylip_layout()) {
+            FUZZ_CHECK(!success);
+            FUZZ_CHECK(message == expected_syntax_error(path, text, expected.stop));
+        }
     }
     else if (expected.count < 0 || static_cast<size_t>(expected.count) != expected.rows.size()) {
-        FUZZ_CHECK(!success && message == "Invalid number of rows");
+        if (!in_phylip_layout())
+            FUZZ_CHECK(!success && message == "Invalid number of rows");
     }
     else {
         const size_t n = expected.rows.size();
@@ -299,7 +413,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& row : expected.rows)
             columns_fit = columns_fit && row.size() == n;
         if (!columns_fit) {
-            FUZZ_CHECK(!success && message == "invalid number of columns");
+            if (!in_phylip_layout())
+                FUZZ_CHECK(!success && message == "invalid number of columns");
         }
         else {
             FUZZ_CHECK(success);

@@ -3,6 +3,7 @@
 // string and streamed, against a layout built here, read back by the matrix reader whatever the
 // names.
 
+#include "bracket_kinds.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
 #include "count_triangle.hpp"
@@ -26,8 +27,8 @@ namespace {
 
 using view_type = pairwise_view<sequence_list>;
 
-// Every pair that get_next_brace_pair enumerates joins an opening and a later closing bracket,
-// and no opening column comes twice.
+// Every pair that get_next_brace_pair enumerates joins an opening and a later closing bracket
+// of the same kind, and no opening column comes twice.
 void check_brace_pairs(const view_type& view, sequence_list::const_iterator record)
 {
     using walk = pair_iterator<view_type::const_brace_iterator, view_type::const_sequence_iterator>;
@@ -37,7 +38,9 @@ void check_brace_pairs(const view_type& view, sequence_list::const_iterator reco
     std::pair<unsigned long, unsigned long> columns{0, 0};
     std::set<unsigned long> openings;
     while (phylokit::detail::get_next_brace_pair(it, partner, end, columns)) {
-        FUZZ_CHECK(*it.first == '(' && *partner.first == ')' && columns.first < columns.second);
+        const int kind = brackets::opening_kind(*it.first);
+        FUZZ_CHECK(kind >= 0 && brackets::closing_kind(*partner.first) == kind &&
+                   columns.first < columns.second);
         FUZZ_CHECK(openings.insert(columns.first).second);
     }
 }

@@ -60,7 +60,7 @@ class bdb_grammar : public sp::grammar<bdb_grammar> {
             // start with the closing bracket ">", though it may hold one.
             structure_line =
                 *whitespace_p >>
-                ((bracket_structure_p - sp::ch_p('>')) >> *bracket_structure_p)[complete_record] >>
+                (bracket_structure_start_p >> *bracket_structure_p)[complete_record] >>
                 *blank_p >> *lf_p;
         }
 

@@ -41,6 +41,13 @@ constexpr bool is_bracket_structure(char c)
     return c == '.' || c == '-' || brackets::opening_kind(c) >= 0 || brackets::closing_kind(c) >= 0;
 }
 
+// The first character of a bracket-dot-bracket structure line: any of the above but ">", which
+// starts a name line.
+constexpr bool is_bracket_structure_start(char c)
+{
+    return c != '>' && is_bracket_structure(c);
+}
+
 } // namespace char_class
 
 namespace detail {
@@ -91,6 +98,7 @@ const char_class_parser<char_class::is_blank> blank_p{};
 const char_class_parser<char_class::is_whitespace> whitespace_p{};
 const char_class_parser<char_class::is_structure> structure_p{};
 const char_class_parser<char_class::is_bracket_structure> bracket_structure_p{};
+const char_class_parser<char_class::is_bracket_structure_start> bracket_structure_start_p{};
 const char_class_parser<char_class::is_nucleotide> nucleotide_p{};
 const char_class_parser<ascii::is_letter> letter_p{};
 const char_class_parser<char_class::is_letter_or_gap> letter_or_gap_p{};
