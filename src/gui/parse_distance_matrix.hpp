@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ascii.hpp"
+#include "distmat_matrix.hpp"
 #include "mapped_text.hpp"
 #include "matrix_memory.hpp"
 #include "matrix_value.hpp"
@@ -48,8 +49,9 @@
 // reading stops there with the syntax error.
 //
 // A text that does not fit this layout is read as a PHYLIP matrix (phylip_matrix.hpp: rows
-// wrapped over lines, lower- or upper-triangular, names in a field of 10 characters); the
-// messages below are those of this layout, given when the text fits neither.
+// wrapped over lines, lower- or upper-triangular, names in a field of 10 characters), or as
+// EMBOSS distmat writes it (distmat_matrix.hpp); the messages below are those of this layout,
+// given when the text fits none.
 //
 // Fills `matrix` (n by n) and `names` (n entries) only when the whole file is valid; after a
 // failure both are left as they were. Throws std::runtime_error with one of these messages:
@@ -256,7 +258,7 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
     using namespace detail;
 
     collected_rows rows;
-    phylip_matrix phylip;
+    named_cells other;
     {
         // Only a regular file is mapped; a FIFO or a device would block or fail oddly.
         std::unique_ptr<const mapped_text> text;
@@ -266,17 +268,18 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
         catch (const std::runtime_error&) {
             throw text_error("Could not open the matrix file '" + path + "'");
         }
-        // A text that is not in the own layout may be in one of PHYLIP's; when it is in none,
-        // the message says why it is not in the own layout, which is the one users write by
-        // hand.
+        // A text that is not in the own layout may be in one of PHYLIP's or in distmat's; when
+        // it is in none, the message says why it is not in the own layout, which is the one
+        // users write by hand.
         const std::string failure = own_layout_failure(path, *text, rows);
         if (!failure.empty()) {
-            if (!read_phylip_matrix(text->begin(), text->end(), phylip))
+            if (!read_phylip_matrix(text->begin(), text->end(), other) &&
+                !read_distmat_matrix(text->begin(), text->end(), other))
                 throw text_error(failure);
-            matrix.rows = phylip.names.size();
-            matrix.columns = phylip.names.size();
-            matrix.cells = std::move(phylip.cells);
-            names = std::move(phylip.names);
+            matrix.rows = other.names.size();
+            matrix.columns = other.names.size();
+            matrix.cells = std::move(other.cells);
+            names = std::move(other.names);
             return;
         }
     }

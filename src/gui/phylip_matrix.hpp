@@ -38,8 +38,8 @@
 
 namespace detail {
 
-// A PHYLIP matrix read from [begin, end): its names and its cells, row by row.
-struct phylip_matrix {
+// A matrix read in a layout of another program: its names and its cells, row by row.
+struct named_cells {
     std::vector<std::string> names;
     std::vector<double> cells;
 };
@@ -147,7 +147,7 @@ inline bool plausible_name(const char* p, const char* last)
 // Reads the rows with names cut by `name_end`, which returns where a row's name field ends in
 // its first line and its values start.
 template <class NameEnd>
-bool read_rows(const std::vector<row_lines>& rows, NameEnd name_end, phylip_matrix& out)
+bool read_rows(const std::vector<row_lines>& rows, NameEnd name_end, named_cells& out)
 {
     const std::size_t n = rows.size();
     std::vector<std::string> names;
@@ -195,7 +195,7 @@ bool read_rows(const std::vector<row_lines>& rows, NameEnd name_end, phylip_matr
 } // namespace phylip
 
 // Reads [begin, end) as a PHYLIP matrix; false, leaving `out` unspecified, when it is none.
-inline bool read_phylip_matrix(const char* begin, const char* end, phylip_matrix& out)
+inline bool read_phylip_matrix(const char* begin, const char* end, named_cells& out)
 {
     using namespace phylip;
     const char* p = begin;

@@ -2,7 +2,7 @@
 // also tells where matching stops: on success the matrix and names must be what the text says;
 // on failure the message must be the one for the matcher's verdict, and for a syntax error its
 // line, column, excerpt and dash line must agree with a recount from the stop. A text that the
-// matcher rejects must be read as PHYLIP's layouts say, when it is in one of them.
+// matcher rejects must be read as PHYLIP's layouts or distmat's say, when it is in one of them.
 
 #include "fuzz_input.hpp"
 #include "parse_distance_matrix.hpp"
@@ -154,6 +154,64 @@ class reference_matcher {
             return true;
         }
         return false;
+    }
+
+    // EMBOSS distmat's layout: true, with the names and the n by n cells, when the text is in
+    // it.
+    bool distmat(std::vector<std::string>& names, std::vector<double>& cells) const
+    {
+        std::vector<std::pair<size_t, size_t>> lines;
+        for (size_t p = 0; p < t_.size();) {
+            size_t e = p;
+            while (e < t_.size() && t_[e] != '\n' && t_[e] != '\r')
+                ++e;
+            if (e == t_.size())
+                return false;
+            lines.emplace_back(p, e);
+            p = e;
+            line_break(p);
+        }
+        const auto text_of = [this](std::pair<size_t, size_t> f) {
+            return t_.substr(f.first, f.second - f.first);
+        };
+        if (lines.empty())
+            return false;
+        const auto title = fields(lines[0].first, lines[0].second);
+        if (title.size() != 2 || text_of(title[0]) != "Distance" || text_of(title[1]) != "Matrix")
+            return false;
+        size_t at = 1, n = 0;
+        for (; at < lines.size() && n == 0; ++at) {
+            const auto numbers = fields(lines[at].first, lines[at].second);
+            bool counting = numbers.size() >= 2;
+            for (size_t k = 0; k < numbers.size(); ++k)
+                counting = counting && text_of(numbers[k]) == std::to_string(k + 1);
+            if (counting)
+                n = numbers.size();
+        }
+        if (n == 0 || lines.size() - at < n)
+            return false;
+        names.clear();
+        cells.assign(n * n, 0.0);
+        for (size_t i = 0; i < n; ++i, ++at) {
+            const auto row = fields(lines[at].first, lines[at].second);
+            if (row.size() != n - i + 2 || text_of(row.back()) != std::to_string(i + 1))
+                return false;
+            const auto name = row[row.size() - 2];
+            double v = 0;
+            if (whole_value(name.first, name.second, v) ||
+                damaged(name.first, name.second) != std::string::npos)
+                return false;
+            names.push_back(text_of(name));
+            for (size_t k = 0; k < n - i; ++k) {
+                if (!whole_value(row[k].first, row[k].second, v))
+                    return false;
+                cells[i * n + i + k] = cells[(i + k) * n + i] = v;
+            }
+        }
+        for (; at < lines.size(); ++at)
+            if (!fields(lines[at].first, lines[at].second).empty())
+                return false;
+        return true;
     }
 
   private:
@@ -386,25 +444,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         message = full_message(e);
     }
 
-    std::vector<std::string> phylip_names;
-    std::vector<double> phylip_cells;
-    const auto in_phylip_layout = [&] {
-        if (!reference_matcher(text).phylip(phylip_names, phylip_cells))
+    std::vector<std::string> other_names;
+    std::vector<double> other_cells;
+    const auto in_other_layout = [&] {
+        const reference_matcher other(text);
+        if (!other.phylip(other_names, other_cells) && !other.distmat(other_names, other_cells))
             return false;
         FUZZ_CHECK(success);
-        FUZZ_CHECK(matrix.rows == phylip_names.size() && matrix.columns == phylip_names.size());
-        FUZZ_CHECK(names == phylip_names && matrix.cells == phylip_cells);
+        FUZZ_CHECK(matrix.rows == other_names.size() && matrix.columns == other_names.size());
+        FUZZ_CHECK(names == other_names && matrix.cells == other_cells);
         return true;
     };
 
     if (!expected.full) {
-        if (!in_phylip_layout()) {
+        if (!in_other_layout()) {
             FUZZ_CHECK(!success);
             FUZZ_CHECK(message == expected_syntax_error(path, text, expected.stop));
         }
     }
     else if (expected.count < 0 || static_cast<size_t>(expected.count) != expected.rows.size()) {
-        if (!in_phylip_layout())
+        if (!in_other_layout())
             FUZZ_CHECK(!success && message == "Invalid number of rows");
     }
     else {
@@ -413,7 +472,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& row : expected.rows)
             columns_fit = columns_fit && row.size() == n;
         if (!columns_fit) {
-            if (!in_phylip_layout())
+            if (!in_other_layout())
                 FUZZ_CHECK(!success && message == "invalid number of columns");
         }
         else {

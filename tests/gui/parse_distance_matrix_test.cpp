@@ -292,3 +292,39 @@ TEST(ParseDistanceMatrix, TextsInNoLayoutKeepTheOwnLayoutsMessage)
 }
 
 } // namespace
+
+namespace {
+
+// distmat's layout, tabs and all, for the four taxa above with their distances in percent.
+TEST(ParseDistanceMatrix, ReadsTheMatrixOfEmbossDistmat)
+{
+    const std::string text = "Distance Matrix\n"
+                             "---------------\n"
+                             "\n"
+                             "Using the Kimura correction method\n"
+                             "Gap weighting is 0.000000\n"
+                             "\n"
+                             "\t    1\t    2\t    3\t    4\n"
+                             "\t  0.00\t 50.00\t 90.00\t150.00\t\tTurkey 1\n"
+                             "\t\t  0.00\t 70.00\t 80.00\t\tSalmo_gair 2\n"
+                             "\t\t\t  0.00\t 25.00\t\tH._Sapiens 3\n"
+                             "\t\t\t\t  0.00\t\tChimp 4\n";
+    temp_file file(text);
+    const outcome got = read(file.path());
+    EXPECT_EQ(got.error, "");
+    EXPECT_EQ(got.names,
+              (std::vector<std::string>{"Turkey", "Salmo_gair", "H._Sapiens", "Chimp"}));
+    EXPECT_EQ(got.cells, (std::vector<double>{0, 50, 90, 150, 50, 0, 70, 80, 90, 70, 0, 25, 150,
+                                              80, 25, 0}));
+
+    // A row that does not end with its number, or one value short, is no distmat matrix.
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Chimp 4", "Chimp 5"},
+                                   {"\t 25.00\t\tH._Sapiens", "\t\tH._Sapiens"}}) {
+        std::string broken = text;
+        broken.replace(broken.find(from), from.size(), to);
+        temp_file damaged(broken);
+        EXPECT_EQ(read(damaged.path()).error, syntax(1, 1, ""));
+    }
+}
+
+} // namespace
