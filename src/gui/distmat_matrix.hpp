@@ -73,8 +73,8 @@ inline bool read_distmat_matrix(const char* begin, const char* end, named_cells&
         lines.emplace_back(p, line_end);
         p = line_end + (*line_end == '\r' && line_end + 1 != end && line_end[1] == '\n' ? 2 : 1);
     }
-    const auto title = lines.empty() ? decltype(fields(begin, end))() :
-                                       fields(lines[0].first, lines[0].second);
+    const auto title =
+        lines.empty() ? decltype(fields(begin, end))() : fields(lines[0].first, lines[0].second);
     if (title.size() != 2 || std::string(title[0].first, title[0].second) != "Distance" ||
         std::string(title[1].first, title[1].second) != "Matrix")
         return false;

@@ -207,8 +207,7 @@ inline bool read_phylip_matrix(const char* begin, const char* end, named_cells& 
         count = count * 10 + (*p - '0');
     while (p != end && char_class::is_blank(*p))
         ++p;
-    if (p == digits || count < 2 || count > 2147483647LL || p == end ||
-        (*p != '\n' && *p != '\r'))
+    if (p == digits || count < 2 || count > 2147483647LL || p == end || (*p != '\n' && *p != '\r'))
         return false;
     p += *p == '\r' && p + 1 != end && p[1] == '\n' ? 2 : 1;
 

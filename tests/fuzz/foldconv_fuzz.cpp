@@ -2,8 +2,8 @@
 // partial-read question against the readers run here; the converted text against a layout
 // built here (CT partners found by get_next_ct's scan); and, where the notation allows it, the
 // text read back by the other reader and converted again: CT -> bracket-dot-bracket -> CT keeps
-// every pair, crossing ones included, and bracket-dot-bracket -> CT -> bracket-dot-bracket -> CT gives the
-// same CT text twice.
+// every pair, crossing ones included, and bracket-dot-bracket -> CT -> bracket-dot-bracket -> CT
+// gives the same CT text twice.
 
 #include "ascii.hpp"
 #include "bdb_parser.hpp"

@@ -202,7 +202,7 @@ TEST(ParseDistanceMatrix, LeavesTheResultsAloneOnFailure)
 // One matrix of four taxa in every layout the reader takes; each must read to the same names
 // and cells, so pairGrove builds the same tree from each.
 const std::vector<std::string> four_names = {"Turkey", "Salmo gair", "H. Sapiens", "Chimp"};
-const std::vector<double> four_cells = {0,   0.5, 0.9, 1.5, 0.5, 0,   0.7, 0.8,
+const std::vector<double> four_cells = {0,   0.5, 0.9, 1.5,  0.5, 0,   0.7,  0.8,
                                         0.9, 0.7, 0,   0.25, 1.5, 0.8, 0.25, 0};
 
 TEST(ParseDistanceMatrix, ReadsEveryPhylipLayoutToTheSameMatrix)
@@ -268,18 +268,23 @@ TEST(ParseDistanceMatrix, TakesLongNamesAsTheFirstWordOfTheirRow)
 TEST(ParseDistanceMatrix, TextsInNoLayoutKeepTheOwnLayoutsMessage)
 {
     const Case texts[] = {
-        {"a lower triangle without the last line break", "3\nA\nB 1\nC 2 3",
+        {"a lower triangle without the last line break",
+         "3\nA\nB 1\nC 2 3",
          {{}, {}, syntax(2, 2, "3\nA")}},
-        {"a lower triangle with an empty line", "3\nA\nB 1\n\nC 2 3\n",
+        {"a lower triangle with an empty line",
+         "3\nA\nB 1\n\nC 2 3\n",
          {{}, {}, syntax(2, 2, "3\nA")}},
         {"rows that fit no layout", "3\nA\nB 1\nC 2\n", {{}, {}, syntax(2, 2, "3\nA")}},
-        {"a continuation before the first row", "2\n 1\nA 0 1\n",
+        {"a continuation before the first row",
+         "2\n 1\nA 0 1\n",
          {{}, {}, "invalid number of columns"}},
         {"one taxon without a value", "1\nA\n", {{}, {}, syntax(2, 2, "1\nA")}},
-        {"a damaged value where the triangle wants a name", "3\nA\nB 0.5.1\nC 2 3\n",
+        {"a damaged value where the triangle wants a name",
+         "3\nA\nB 0.5.1\nC 2 3\n",
          {{}, {}, syntax(2, 2, "3\nA")}},
         {"too many rows", "2\nA\nB 1\nC 2\n", {{}, {}, syntax(2, 2, "2\nA")}},
-        {"a square with a damaged value in a wrapped row", "2\nA 0\n 1\nB 1 0.5.1\n",
+        {"a square with a damaged value in a wrapped row",
+         "2\nA 0\n 1\nB 1 0.5.1\n",
          {{}, {}, syntax(4, 1, "2\nA 0\n 1\n")}},
     };
     for (const Case& text : texts) {
@@ -312,10 +317,9 @@ TEST(ParseDistanceMatrix, ReadsTheMatrixOfEmbossDistmat)
     temp_file file(text);
     const outcome got = read(file.path());
     EXPECT_EQ(got.error, "");
-    EXPECT_EQ(got.names,
-              (std::vector<std::string>{"Turkey", "Salmo_gair", "H._Sapiens", "Chimp"}));
-    EXPECT_EQ(got.cells, (std::vector<double>{0, 50, 90, 150, 50, 0, 70, 80, 90, 70, 0, 25, 150,
-                                              80, 25, 0}));
+    EXPECT_EQ(got.names, (std::vector<std::string>{"Turkey", "Salmo_gair", "H._Sapiens", "Chimp"}));
+    EXPECT_EQ(got.cells,
+              (std::vector<double>{0, 50, 90, 150, 50, 0, 70, 80, 90, 70, 0, 25, 150, 80, 25, 0}));
 
     // A row that does not end with its number, or one value short, is no distmat matrix.
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"Chimp 4", "Chimp 5"},

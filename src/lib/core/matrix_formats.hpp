@@ -45,8 +45,7 @@ inline bool matrix_format_named(const std::string& name, matrix_format& format)
 inline void check_phylip_names(const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
-        if (name.empty() || name.size() > 10 ||
-            name.find_first_of(" \t") != std::string::npos)
+        if (name.empty() || name.size() > 10 || name.find_first_of(" \t") != std::string::npos)
             throw std::runtime_error(
                 "The name '" + name +
                 "' does not fit PHYLIP's name field of 1 to 10 characters without blanks; "

@@ -53,6 +53,54 @@ TEST(PhylipMatrix, PutsNamesInTheTenColumnField)
                                "c          0.025000 0.037500 0.000000\n");
 }
 
+// What PHYLIP's programs take from each row: the name in the first 10 columns, blanks at its end
+// dropped, and then blank-separated numbers to the end of the line.
+struct phylip_row {
+    std::string name;
+    std::vector<double> values;
+};
+
+std::vector<phylip_row> read_as_phylip(const std::string& text, std::size_t& count)
+{
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    count = std::stoul(line);
+    std::vector<phylip_row> rows;
+    while (std::getline(in, line)) {
+        phylip_row row;
+        row.name = line.substr(0, 10);
+        row.name.erase(row.name.find_last_not_of(' ') + 1);
+        std::istringstream values(line.substr(10));
+        for (double v = 0; values >> v;)
+            row.values.push_back(v);
+        EXPECT_TRUE(values.eof()) << line;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(PhylipMatrix, ReadsBackByPhylipsRules)
+{
+    const std::vector<std::string> long_names = {"a", "0123456789", "x_y.z|w/v", "c"};
+    std::ostringstream out;
+    phylokit::write_phylip_matrix(out, long_names, [](std::size_t i, std::size_t j) {
+        return 1.0 / static_cast<double>(1 + i + j) -
+               (i == j ? 1.0 / static_cast<double>(1 + 2 * i) : 0.0);
+    });
+    std::size_t count = 0;
+    const std::vector<phylip_row> rows = read_as_phylip(out.str(), count);
+    ASSERT_EQ(count, 4u);
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].name, long_names[i]);
+        ASSERT_EQ(rows[i].values.size(), 4u);
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(rows[i].values[j], i == j ? 0.0 : 1.0 / static_cast<double>(1 + i + j),
+                        5e-7);
+    }
+}
+
 TEST(PhylipMatrix, RefusesNamesTheFieldCannotHold)
 {
     for (const std::string& name : {std::string("Chlamydomonas"), std::string("H. sapiens"),

@@ -194,8 +194,8 @@ TEST(ToMixedFasta, PutsCrossingPairsOnLevelsInOrderOfTheirFirstBase)
         const std::vector<unsigned long> partners = partners_of(c.structure);
         const sequence_list records = read(parse_ct, ct_entry(partners));
         const std::string bdb = fasta_of(records);
-        EXPECT_EQ(bdb, "> k\n" + std::string(c.structure.size(), 'A') + "\n" + c.structure +
-                           "\n\n");
+        EXPECT_EQ(bdb,
+                  "> k\n" + std::string(c.structure.size(), 'A') + "\n" + c.structure + "\n\n");
         // CT, bracket-dot-bracket and CT again: every pair is kept.
         EXPECT_EQ(read(parse_ct, ct_of(read(parse_bdb, bdb))).front().partners, partners);
     }
