@@ -25,6 +25,8 @@ struct option_spec {
     std::string refusal = "unknown value '%v' for %o (use %l)";
     // The flags of one group exclude each other; "" for none.
     std::string group;
+    // Options that this one cannot be given with, as it has no effect beside them.
+    std::vector<std::string> excludes;
     // Options shared with other subcommands, shown together as "[<family>]" in the overview;
     // "" for the subcommand's own.
     std::string family;
@@ -171,6 +173,6 @@ std::string overview_entry(const subcommand_spec& spec);
 // "%v", "%o", "%w" and "%l" of `option.refusal` filled in for `value`.
 std::string refusal_text(const option_spec& option, const std::string& value);
 
-// The usage error of the options given together, or "": flags of one group given together,
-// or a required option missing. `given` are the names of the options given.
+// The usage error of the options given together, or "": flags of one group given together, an
+// option given with one it excludes, or a required option missing. `given` are the names of the options given.
 std::string combination_refusal(const subcommand_spec& spec, const std::vector<std::string>& given);

@@ -1,4 +1,5 @@
 #include "command.hpp"
+#include "matrix_format_option.hpp"
 #include "pairsens_run.hpp"
 #include "subcommand_frame.hpp"
 
@@ -61,6 +62,15 @@ option_row<pairsens_options> definition_option()
     return row;
 }
 
+// The layout of the matrices; the report and the groups are no matrix.
+option_row<pairsens_options> format_option()
+{
+    option_row<pairsens_options> row = matrix_format_option<pairsens_options>(
+        [](pairsens_options& o, phylokit::matrix_format format) { o.format = format; });
+    row.spec.excludes = {"--report", "--groups"};
+    return row;
+}
+
 const subcommand_table<pairsens_options>& pairsens_table()
 {
     static const subcommand_table<pairsens_options> table(
@@ -71,6 +81,7 @@ const subcommand_table<pairsens_options>& pairsens_table()
             output_flag("--report", report_help, pairsens_output::report),
             output_flag("--groups", groups_help, pairsens_output::groups),
             definition_option(),
+            format_option(),
         });
     return table;
 }

@@ -91,7 +91,8 @@ TEST(PairsensCli, UsageErrorsAndHelp)
         EXPECT_EQ(r.status, c.status);
         if (c.status == 0)
             EXPECT_EQ(r.out.rfind("Usage: helixor-cli pairsens [--hemi | --report | --groups] "
-                                  "[--definition DEFINITION] [FILE]\n",
+                                  "[--definition DEFINITION]\n"
+                                  "                            [--format FORMAT] [FILE]\n",
                                   0),
                       0u);
         else
@@ -120,6 +121,15 @@ TEST(PairsensCli, OptionsThatDoNotFit)
         {"two outputs",
          {"pairsens", "--report", "--groups", example},
          "helixor-cli: pairsens: --hemi, --report and --groups exclude each other\n"},
+        {"unknown format",
+         {"pairsens", "--format", "nexus", example},
+         "helixor-cli: pairsens: unknown format 'nexus' (helixor or phylip or csv)\n"},
+        {"a format for the report",
+         {"pairsens", "--report", "--format", "csv", example},
+         "helixor-cli: pairsens: --format and --report exclude each other\n"},
+        {"a format for the groups, even the default one",
+         {"pairsens", "--format=helixor", "--groups", example},
+         "helixor-cli: pairsens: --format and --groups exclude each other\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +138,23 @@ TEST(PairsensCli, OptionsThatDoNotFit)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err + "Try 'helixor-cli --help'.\n");
     }
+}
+
+// The example's names hold blanks and are longer than PHYLIP's field: refused, with the way out.
+TEST(PairsensCli, MatricesForOtherPrograms)
+{
+    const std::string example = std::string(HELIXOR_EXAMPLES) + "/its2.bdb";
+    const cli_result phylip = run_cli({"pairsens", "--format", "phylip", example});
+    EXPECT_EQ(phylip.status, 1);
+    EXPECT_EQ(phylip.out, "");
+    EXPECT_EQ(phylip.err, "The name 'Chlamydomonas reinhardtii' does not fit PHYLIP's name field of "
+                          "1 to 10 characters without blanks; use --format csv for such names\n");
+    const cli_result csv = run_cli({"pairsens", "--hemi", "--format", "csv", example});
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              ",Chlamydomonas reinhardtii,Chlamydomonas incerta,Volvox carteri,Gonium pectorale");
+    const cli_result helixor = run_cli({"pairsens", "--format", "helixor", example});
+    EXPECT_EQ(helixor.out, its2_matrix);
 }
 
 TEST(PairsensCli, HemiCbcsDefinitionsAndGroups)

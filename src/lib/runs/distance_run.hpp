@@ -1,6 +1,7 @@
 #pragma once
 
 #include "distance.hpp"
+#include "matrix_formats.hpp"
 #include "run_context.hpp"
 
 #include <iosfwd>
@@ -17,6 +18,9 @@ struct distance_options {
     // The file whose rate matrix replaces `model.rates` (read_rate_matrix_file), read before
     // the alignment; "" keeps `model.rates`.
     std::string rates_file;
+    // The layout of the distance tool's matrix: its own, or PHYLIP's or CSV for other programs
+    // (see matrix_formats.hpp). The bootstrap run writes a tree and does not look at it.
+    phylokit::matrix_format format = phylokit::matrix_format::own;
 };
 
 // The model options that `options` stand for: the rate matrix read from its file, if it names
@@ -25,7 +29,9 @@ phylokit::distance_options model_options(const distance_options& options);
 
 // The distance tool: reads a FASTA or EMBL alignment (see read_nucleotide_alignment) and writes
 // to `out` the matrix of the distances between all its sequences under `options`, named by the
-// sequences' names, aligned, in scientific notation with 6 significant digits. Pairs of
+// sequences' names, aligned, in scientific notation with 6 significant digits, or in the layout
+// `options.format` names (names PHYLIP's layout cannot hold are refused, std::runtime_error,
+// before any distance is computed). Pairs of
 // non-reference sequences are reported to `context`. Throws run_failure ("Failure") when the
 // rate matrix file or the alignment is rejected and when a distance fails (pair_failure_text),
 // run_cancelled when `context` cancels, and phylokit::oversized_matrix when the matrix would

@@ -6,6 +6,7 @@
 #include "count_matrix_text.hpp"
 #include "hemi_pair_sensor.hpp"
 #include "pair_iterator.hpp"
+#include "range_text.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 
@@ -43,11 +44,27 @@ phylokit::count_triangle counted(const sequence_list& sequences, const pairsens_
     });
 }
 
-void write_matrix(std::ostream& out, const sequence_list& sequences,
-                  const phylokit::count_triangle& counts)
+// The record names as they stand, for the layouts of other programs.
+std::vector<std::string> names_of(const sequence_list& sequences)
 {
-    const record_names names(sequences);
-    phylokit::write_count_matrix(out, counts, names.name_begin(), names.name_end());
+    std::vector<std::string> names;
+    for (const parsed_sequence& record : sequences)
+        names.push_back(range_text(record.name));
+    return names;
+}
+
+void write_matrix(std::ostream& out, const sequence_list& sequences,
+                  const phylokit::count_triangle& counts, phylokit::matrix_format format)
+{
+    const auto cell = [&counts](std::size_t i, std::size_t j) { return counts(i, j); };
+    if (format == phylokit::matrix_format::phylip)
+        phylokit::write_phylip_matrix(out, names_of(sequences), cell);
+    else if (format == phylokit::matrix_format::csv)
+        phylokit::write_csv_matrix(out, names_of(sequences), cell);
+    else {
+        const record_names names(sequences);
+        phylokit::write_count_matrix(out, counts, names.name_begin(), names.name_end());
+    }
 }
 
 void write_groups(std::ostream& out, const sequence_list& sequences,
@@ -85,7 +102,10 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
     switch (options.output) {
     case pairsens_output::matrix:
     case pairsens_output::hemi:
-        write_matrix(out, sequences, counted(sequences, options, context));
+        // Names that PHYLIP's layout cannot hold are refused before the counting.
+        if (options.format == phylokit::matrix_format::phylip)
+            phylokit::check_phylip_names(names_of(sequences));
+        write_matrix(out, sequences, counted(sequences, options, context), options.format);
         return;
     case pairsens_output::groups:
         write_groups(out, sequences, counted(sequences, options, context));

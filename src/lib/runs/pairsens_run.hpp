@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cbc_definition.hpp"
+#include "matrix_formats.hpp"
 #include "run_context.hpp"
 
 #include <iosfwd>
@@ -26,6 +27,9 @@ struct pairsens_options {
     pairsens_output output = pairsens_output::matrix;
     // Which changes count as CBCs; the window counts `directed`.
     cbc_definition definition = cbc_definition::directed;
+    // The layout of the matrix and the hemi-CBC matrix: the window's, or PHYLIP's or CSV for
+    // other programs (see matrix_formats.hpp), with the record names as they stand.
+    phylokit::matrix_format format = phylokit::matrix_format::own;
 };
 
 // The pairSens run without its window: reads the structural alignment at `path` (see
@@ -33,7 +37,8 @@ struct pairsens_options {
 // it to `out` as it is made (the matrix of 5,000 records is 75 MB of text); names are written as
 // the matrix prints them. The pairs of records counted are reported to `context` (the report
 // counts as it writes and reports nothing). Throws the run_failure of read_structure_alignment
-// when no reader accepts the file, run_cancelled when `context` cancels the run,
+// when no reader accepts the file, std::runtime_error before counting when a name does not fit
+// PHYLIP's layout (check_phylip_names), run_cancelled when `context` cancels the run,
 // phylokit::oversized_matrix when the matrix would not fit in memory, and std::bad_alloc when
 // memory runs out otherwise.
 void run_pairsens(const std::string& path, const pairsens_options& options, std::ostream& out,

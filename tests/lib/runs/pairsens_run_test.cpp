@@ -274,6 +274,57 @@ TEST(PairsensRun, VariantsCountReportAndGroup)
     }
 }
 
+pairsens_options formatted(pairsens_output output, phylokit::matrix_format format)
+{
+    pairsens_options options = options_of(output);
+    options.format = format;
+    return options;
+}
+
+// The matrices for other programs carry the names as they stand; PHYLIP's field refuses the
+// long ones before anything is counted or written.
+TEST(PairsensRun, MatricesInPhylipsLayoutAndAsCsv)
+{
+    temp_file file(green_algae);
+    EXPECT_EQ(pairsens_text(file.path(),
+                            formatted(pairsens_output::matrix, phylokit::matrix_format::csv)),
+              ",Chlamydomonas reinhardtii,Chlamydomonas incerta,Volvox carteri,Gonium pectorale\n"
+              "Chlamydomonas reinhardtii,0,3,2,0\n"
+              "Chlamydomonas incerta,3,0,4,2\n"
+              "Volvox carteri,2,4,0,1\n"
+              "Gonium pectorale,0,2,1,0\n");
+    EXPECT_EQ(streamed(file.path(), formatted(pairsens_output::hemi, phylokit::matrix_format::csv)),
+              ",Chlamydomonas reinhardtii,Chlamydomonas incerta,Volvox carteri,Gonium pectorale\n"
+              "Chlamydomonas reinhardtii,0,0,0,1\n"
+              "Chlamydomonas incerta,0,0,0,0\n"
+              "Volvox carteri,0,0,0,0\n"
+              "Gonium pectorale,1,0,0,0\n");
+
+    recording_progress progress;
+    std::ostringstream out;
+    EXPECT_THROW(run_pairsens(file.path(),
+                              formatted(pairsens_output::matrix, phylokit::matrix_format::phylip),
+                              out, progress),
+                 std::runtime_error);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(progress.steps.empty());
+
+    std::string short_names = green_algae;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Chlamydomonas reinhardtii", "C.rein"},
+                                   {"Chlamydomonas incerta", "C.inc"},
+                                   {"Volvox carteri", "Volvox"},
+                                   {"Gonium pectorale", "Gonium_pec"}})
+        short_names.replace(short_names.find(from), from.size(), to);
+    temp_file short_file(short_names);
+    EXPECT_EQ(pairsens_text(short_file.path(),
+                            formatted(pairsens_output::matrix, phylokit::matrix_format::phylip)),
+              "    4\n"
+              "C.rein     0 3 2 0\n"
+              "C.inc      3 0 4 2\n"
+              "Volvox     2 4 0 1\n"
+              "Gonium_pec 0 2 1 0\n");
+}
+
 // The matrix that print_distance_matrix prints for the plain pair-by-pair count of `list`.
 template <class Classifier>
 std::string printed_rescan(const sequence_list& list, const Classifier& classifier)
