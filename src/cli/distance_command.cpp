@@ -23,7 +23,8 @@ const char* const distance_description =
 
 // The model options shared with bootstrap, and the layout of the matrix, which is the distance
 // tool's alone.
-std::vector<option_row<distance_options>> with_format(std::vector<option_row<distance_options>> rows)
+std::vector<option_row<distance_options>>
+with_format(std::vector<option_row<distance_options>> rows)
 {
     rows.push_back(matrix_format_option<distance_options>(
         [](distance_options& o, phylokit::matrix_format format) { o.format = format; }));

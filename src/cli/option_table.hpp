@@ -174,5 +174,6 @@ std::string overview_entry(const subcommand_spec& spec);
 std::string refusal_text(const option_spec& option, const std::string& value);
 
 // The usage error of the options given together, or "": flags of one group given together, an
-// option given with one it excludes, or a required option missing. `given` are the names of the options given.
+// option given with one it excludes, or a required option missing. `given` are the names of the
+// options given.
 std::string combination_refusal(const subcommand_spec& spec, const std::vector<std::string>& given);

@@ -147,8 +147,9 @@ TEST(PairsensCli, MatricesForOtherPrograms)
     const cli_result phylip = run_cli({"pairsens", "--format", "phylip", example});
     EXPECT_EQ(phylip.status, 1);
     EXPECT_EQ(phylip.out, "");
-    EXPECT_EQ(phylip.err, "The name 'Chlamydomonas reinhardtii' does not fit PHYLIP's name field of "
-                          "1 to 10 characters without blanks; use --format csv for such names\n");
+    EXPECT_EQ(phylip.err,
+              "The name 'Chlamydomonas reinhardtii' does not fit PHYLIP's name field of "
+              "1 to 10 characters without blanks; use --format csv for such names\n");
     const cli_result csv = run_cli({"pairsens", "--hemi", "--format", "csv", example});
     EXPECT_EQ(csv.status, 0);
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),

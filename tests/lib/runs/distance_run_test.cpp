@@ -56,8 +56,8 @@ TEST(DistanceRun, MatricesInPhylipsLayoutAndAsCsv)
     std::string line;
     std::getline(rows, line);
     EXPECT_EQ(line, ",a,bb,c");
-    const double expected[3][3] = {{0, 0.107326, 0.383119}, {0.107326, 0, 0.232616},
-                                   {0.383119, 0.232616, 0}};
+    const double expected[3][3] = {
+        {0, 0.107326, 0.383119}, {0.107326, 0, 0.232616}, {0.383119, 0.232616, 0}};
     for (const auto& [row, name] : {std::pair<int, std::string>{0, "a"}, {1, "bb"}, {2, "c"}}) {
         ASSERT_TRUE(std::getline(rows, line));
         std::istringstream fields(line);

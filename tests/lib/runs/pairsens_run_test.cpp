@@ -310,10 +310,11 @@ TEST(PairsensRun, MatricesInPhylipsLayoutAndAsCsv)
     EXPECT_TRUE(progress.steps.empty());
 
     std::string short_names = green_algae;
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Chlamydomonas reinhardtii", "C.rein"},
-                                   {"Chlamydomonas incerta", "C.inc"},
-                                   {"Volvox carteri", "Volvox"},
-                                   {"Gonium pectorale", "Gonium_pec"}})
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"Chlamydomonas reinhardtii", "C.rein"},
+          {"Chlamydomonas incerta", "C.inc"},
+          {"Volvox carteri", "Volvox"},
+          {"Gonium pectorale", "Gonium_pec"}})
         short_names.replace(short_names.find(from), from.size(), to);
     temp_file short_file(short_names);
     EXPECT_EQ(pairsens_text(short_file.path(),
