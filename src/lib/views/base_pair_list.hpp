@@ -24,8 +24,8 @@ template <class Column> struct base_pair {
 // each kind pairs with its own kind, a surplus closing bracket is skipped, and the first opening
 // bracket without a partner ends the list, so pairs opening after it are dropped. A pair whose
 // opening or closing column lies beyond the record's sequence text has no bases there and is
-// left out. `stack` is scratch space for "(";
-// the kinds of crossing pairs, rarer, have stacks of their own.
+// left out. `stack` is scratch space for "("; the kinds of crossing pairs, rarer, have stacks
+// of their own.
 // Returns false, having appended nothing, when a column does not fit in Column.
 template <class View, class Column>
 bool append_base_pairs(const View& view, const typename View::const_record_iterator& record,
