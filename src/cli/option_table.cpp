@@ -199,10 +199,6 @@ std::string combination_refusal(const subcommand_spec& spec, const std::vector<s
             return joined(members, ", ", " and ") + " exclude each other";
     }
     for (const option_spec& option : spec.options)
-        for (const std::string& excluded : option.excludes)
-            if (was_given(option.name) && was_given(excluded))
-                return option.name + " and " + excluded + " exclude each other";
-    for (const option_spec& option : spec.options)
         if (option.required && !was_given(option.name))
             return "missing " + option_form(option, synopsis_values::words);
     return "";

@@ -25,8 +25,6 @@ struct option_spec {
     std::string refusal = "unknown value '%v' for %o (use %l)";
     // The flags of one group exclude each other; "" for none.
     std::string group;
-    // Options that this one cannot be given with, as it has no effect beside them.
-    std::vector<std::string> excludes;
     // Options shared with other subcommands, shown together as "[<family>]" in the overview;
     // "" for the subcommand's own.
     std::string family;
@@ -64,6 +62,10 @@ template <class Request> struct option_action {
     // An option whose value may be any text: takes it, or returns why it is refused ("" when
     // taken).
     std::function<std::string(Request&, const std::string& value)> take;
+    // For any kind, when the option is given: the usage error when it has no effect with the
+    // rest of the request ("--rates has no effect with --model jukes"), or "". Unset: it always
+    // has one.
+    std::function<std::string(Request&)> without_effect;
 };
 
 // One row of a subcommand's table.
@@ -144,6 +146,10 @@ std::vector<option_row<Request>> shared_rows(const std::vector<option_row<Part>>
                                                            const std::string& value) {
                 return take(part(request), value);
             };
+        if (row.action.without_effect)
+            r.action.without_effect = [part, check = row.action.without_effect](Request& request) {
+                return check(part(request));
+            };
         shared.push_back(std::move(r));
     }
     return shared;
@@ -173,7 +179,6 @@ std::string overview_entry(const subcommand_spec& spec);
 // "%v", "%o", "%w" and "%l" of `option.refusal` filled in for `value`.
 std::string refusal_text(const option_spec& option, const std::string& value);
 
-// The usage error of the options given together, or "": flags of one group given together, an
-// option given with one it excludes, or a required option missing. `given` are the names of the
-// options given.
+// The usage error of the options given together, or "": flags of one group given together,
+// or a required option missing. `given` are the names of the options given.
 std::string combination_refusal(const subcommand_spec& spec, const std::vector<std::string>& given);

@@ -67,7 +67,13 @@ option_row<pairsens_options> format_option()
 {
     option_row<pairsens_options> row = matrix_format_option<pairsens_options>(
         [](pairsens_options& o, phylokit::matrix_format format) { o.format = format; });
-    row.spec.excludes = {"--report", "--groups"};
+    row.action.without_effect = [](pairsens_options& o) -> std::string {
+        if (o.output == pairsens_output::report)
+            return "--format has no effect with --report";
+        if (o.output == pairsens_output::groups)
+            return "--format has no effect with --groups";
+        return "";
+    };
     return row;
 }
 

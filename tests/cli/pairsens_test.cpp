@@ -126,10 +126,10 @@ TEST(PairsensCli, OptionsThatDoNotFit)
          "helixor-cli: pairsens: unknown format 'nexus' (helixor or phylip or csv)\n"},
         {"a format for the report",
          {"pairsens", "--report", "--format", "csv", example},
-         "helixor-cli: pairsens: --format and --report exclude each other\n"},
+         "helixor-cli: pairsens: --format has no effect with --report\n"},
         {"a format for the groups, even the default one",
          {"pairsens", "--format=helixor", "--groups", example},
-         "helixor-cli: pairsens: --format and --groups exclude each other\n"},
+         "helixor-cli: pairsens: --format has no effect with --groups\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
