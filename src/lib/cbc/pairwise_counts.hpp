@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alignment_pairs.hpp"
+#include "column_selection.hpp"
 #include "count_triangle.hpp"
 #include "matrix_memory.hpp"
 #include "pair_column_codes.hpp"
@@ -47,6 +48,11 @@ count_triangle pairwise_counts(const View& view, const Classifier& classifier);
 template <class View, class Classifier>
 count_triangle pairwise_counts(const View& view, const Classifier& classifier,
                                ProgressSink& progress);
+
+// The same counts over the base pairs whose two columns are both in `columns` only.
+template <class View, class Classifier>
+count_triangle pairwise_counts(const View& view, const Classifier& classifier,
+                               const column_selection& columns, ProgressSink& progress);
 
 namespace detail {
 
@@ -122,14 +128,15 @@ bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
 // pairwise_counts on at most `threads` threads (0: as many as the work is worth).
 template <class View, class Classifier>
 count_triangle pairwise_counts_on(const View& view, const Classifier& classifier, unsigned threads,
-                                  ProgressSink& progress)
+                                  ProgressSink& progress,
+                                  const column_selection& columns = column_selection())
 {
     const unsigned long n = view.get_num_sequences();
     // Half of the n by n cells, of four bytes each.
     phylokit::refuse_oversized_matrix(n, sizeof(count_triangle::count) / 2, "records");
     count_triangle counts(n);
     bool counted = false;
-    with_alignment_pairs(view, [&](const auto& all) {
+    with_alignment_pairs(view, columns, gap_free_positions::skip, [&](const auto& all) {
         counted = count_cbcs(all, counts, classifier, threads, progress);
     });
     if (!counted)
@@ -191,6 +198,13 @@ count_triangle pairwise_counts(const View& view, const Classifier& classifier,
                                ProgressSink& progress)
 {
     return detail::pairwise_counts_on(view, classifier, 0, progress);
+}
+
+template <class View, class Classifier>
+count_triangle pairwise_counts(const View& view, const Classifier& classifier,
+                               const column_selection& columns, ProgressSink& progress)
+{
+    return detail::pairwise_counts_on(view, classifier, 0, progress, columns);
 }
 
 } // namespace phylokit

@@ -4,6 +4,7 @@
 #include "bdb_parser.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
+#include "compared_pair_sensor.hpp"
 #include "count_matrix_text.hpp"
 #include "count_triangle.hpp"
 #include "forester_parser.hpp"
@@ -87,6 +88,10 @@ TEST(PairwiseCounts, EqualThePlainCountOnRandomAlignmentsForEveryClassifier)
         {
             SCOPED_TRACE("hemi_pair_sensor");
             expect_rescan_counts(list, hemi_pair_sensor());
+        }
+        {
+            SCOPED_TRACE("compared_pair_sensor");
+            expect_rescan_counts(list, compared_pair_sensor());
         }
         {
             SCOPED_TRACE("many classes");
