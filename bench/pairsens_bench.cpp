@@ -14,11 +14,14 @@
 #include "bdb_parser.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
+#include "column_selection.hpp"
+#include "compared_pair_sensor.hpp"
 #include "generated_alignment.hpp"
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
 #include "pairsens_run.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include <random>
 #include <streambuf>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -134,6 +138,43 @@ void compute_distance_all_cores(benchmark::State& state)
 void compute_distance_one_thread(benchmark::State& state)
 {
     counted(state, 1, single_thread_seconds);
+}
+
+// The counts behind the evidence options on the same records, reading left out: CBCs alone,
+// compared pairs alone, both (as the groups with a least number of compared pairs need them),
+// and CBCs on two helices' columns.
+double evidence_seconds[4] = {0, 0, 0, 0};
+const char* const evidence_names[4] = {"CBCs", "compared pairs", "CBCs and compared pairs",
+                                       "CBCs on columns 1-120,260-400"};
+
+void evidence_counts(benchmark::State& state)
+{
+    const auto which = static_cast<std::size_t>(state.range(0));
+    const sequence_list& list = alignment().list();
+    const phylokit::column_selection all;
+    const phylokit::column_selection helices("1-120,260-400");
+    ProgressSink ignored;
+    // The fastest of the iterations: other work on the machine only ever adds time.
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        phylokit::count_triangle counts, compared;
+        if (which == 2)
+            std::tie(counts, compared) = phylokit::pairwise_counts_of_both(
+                view(list), PairSensor(), compared_pair_sensor(), all, ignored);
+        else if (which == 1)
+            compared = phylokit::pairwise_counts(view(list), compared_pair_sensor(), all, ignored);
+        else
+            counts = phylokit::pairwise_counts(view(list), PairSensor(), which == 3 ? helices : all,
+                                               ignored);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(counts);
+        benchmark::DoNotOptimize(compared);
+    }
+    evidence_seconds[which] = best;
+    state.SetLabel(evidence_names[which]);
+    state.counters["seconds"] = evidence_seconds[which];
 }
 
 // Linear time on hostile lines: two records of n nested pairs each, and a MARNA name holding a
@@ -266,6 +307,7 @@ BENCHMARK(literal_rescan)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(pairwise_counts_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(compute_distance_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(compute_distance_one_thread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(evidence_counts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(pairsens_run)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(pairsens_report)->Unit(benchmark::kSecond)->Iterations(2);
 
