@@ -20,18 +20,19 @@
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
 #include "pairsens_run.hpp"
+#include "run_text.hpp"
+#include "temp_file.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <tuple>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -41,24 +42,23 @@ constexpr int columns = 400;
 
 using view = pairwise_view<sequence_list>;
 
-// The alignment of generated_alignment.hpp, read once.
+std::string generated_alignment_text()
+{
+    std::ostringstream out;
+    write_generated_alignment(out, records, columns);
+    return out.str();
+}
+
+// The alignment of generated_alignment.hpp as a file, read once.
 class generated_alignment {
   public:
-    generated_alignment()
-    {
-        path_ = "/tmp/helixor-pairsens-bench-" + std::to_string(::getpid()) + ".bdb";
-        std::ofstream out(path_, std::ios::binary);
-        write_generated_alignment(out, records, columns);
-        out.flush();
-        parse_bdb(path_, list_);
-    }
-    ~generated_alignment() { std::remove(path_.c_str()); }
+    generated_alignment() : file_(generated_alignment_text()) { parse_bdb(file_.path(), list_); }
 
     const sequence_list& list() const { return list_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
 
   private:
-    std::string path_;
+    temp_file file_;
     sequence_list list_;
 };
 
@@ -179,26 +179,11 @@ void evidence_counts(benchmark::State& state)
 
 // Linear time on hostile lines: two records of n nested pairs each, and a MARNA name holding a
 // run of n blanks. Doubling n should little more than double the time.
-class text_file {
-  public:
-    explicit text_file(const std::string& text)
-    {
-        path_ = "/tmp/helixor-pairsens-bench-" + std::to_string(::getpid()) + "-" +
-                std::to_string(text.size());
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    ~text_file() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 void nested_pairs(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string structure = std::string(n, '(') + std::string(n, ')');
-    const text_file file(">a\n" + std::string(2 * n, 'G') + "\n" + structure + "\n>b\n" +
+    const temp_file file(">a\n" + std::string(2 * n, 'G') + "\n" + structure + "\n>b\n" +
                          std::string(2 * n, 'C') + "\n" + structure + "\n");
     sequence_list list;
     parse_bdb(file.path(), list);
@@ -213,7 +198,7 @@ void marna_blank_name(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string name = "a" + std::string(n, ' ') + "b";
-    const text_file file(name + " ACGU\n" + name + " ....\n");
+    const temp_file file(name + " ACGU\n" + name + " ....\n");
     for (auto _ : state) {
         sequence_list list;
         parse_marna(file.path(), list);
@@ -232,20 +217,20 @@ void pairsens_run(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        std::string text;
+        pairsens_options options;
         switch (which) {
         case 0:
-            text = run_pairsens_matrix(path, cbc_definition::directed);
             break;
         case 1:
-            text = run_pairsens_hemi(path);
+            options.output = pairsens_output::hemi;
             break;
         case 2:
-            text = run_pairsens_matrix(path, cbc_definition::symmetric);
+            options.definition = cbc_definition::symmetric;
             break;
         default:
-            text = run_pairsens_groups(path, cbc_definition::directed);
+            options.output = pairsens_output::groups;
         }
+        const std::string text = run_text(run_pairsens, path, options);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(text.data());
     }
@@ -290,7 +275,10 @@ void pairsens_report(benchmark::State& state)
         counting_buffer sink;
         std::ostream out(&sink);
         const auto start = std::chrono::steady_clock::now();
-        run_pairsens_report(path, cbc_definition::directed, out);
+        pairsens_options options;
+        options.output = pairsens_output::report;
+        run_context quiet;
+        run_pairsens(path, options, out, quiet);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         report_bytes = sink.bytes;
         report_rows = sink.lines - 1;

@@ -1,20 +1,19 @@
 #include "bootstrap_run.hpp"
 
-#include "alignment_input.hpp"
 #include "bionj_clean.hpp"
 #include "bootstrap.hpp"
 #include "countedsets.hpp"
 #include "distance_run.hpp"
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
+#include "run_inputs.hpp"
 #include "tree.hpp"
 
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <ostream>
 #include <random>
-#include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -30,45 +29,21 @@ std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
     return std::mt19937(words);
 }
 
-// The splits of one replicate's tree, as BIONJ collected them, each once and as the side
-// without taxon 0: BIONJ adds a split from whichever side its joins reach it, sometimes from
-// both, so counting its sides as they come would spread a split's support over two entries
-// (a split in every replicate could show 55%). Taken from one side, every split is a cluster
-// of the tree rooted at taxon 0, which is how the tree is built bottom-up. Splits of a single
-// taxon say nothing and are left out.
-void add_tree_splits(const phylokit::CountedSets& collected, unsigned long n,
-                     phylokit::CountedSets& splits)
-{
-    std::set<phylokit::taxon_set> seen;
-    for (const auto& entry : collected) {
-        const phylokit::taxon_set& side = entry.first;
-        phylokit::taxon_set split;
-        if (side.count(0) == 0)
-            split = side;
-        else
-            for (std::uint32_t taxon = 1; taxon < n; ++taxon)
-                if (side.count(taxon) == 0)
-                    split.insert(split.end(), taxon);
-        if (split.size() >= 2 && split.size() + 2 <= n)
-            seen.insert(std::move(split));
-    }
-    for (const phylokit::taxon_set& split : seen)
-        splits.add_set(split, 1);
-}
-
 } // namespace
 
-std::string run_bootstrap(const std::string& path, const bootstrap_settings& settings,
-                          unsigned threads, run_progress& progress)
+void run_bootstrap(const std::string& path, const bootstrap_options& options, std::ostream& out,
+                   run_context& context)
 {
-    const phylokit::AlignCode code = read_alignment_input(path);
+    const phylokit::distance_options model = model_options(options.distance);
+    const phylokit::AlignCode code = read_nucleotide_alignment(path);
     const unsigned long n = code.get_num_sequences();
     if (n < 3)
         throw run_failure("Failure", "A bootstrap tree needs at least 3 sequences; the alignment "
                                      "has " +
                                          std::to_string(code.get_sequence_names().size()) + ".");
-    const unsigned long replicates = settings.replicates;
-    progress.begin(replicates);
+    const unsigned long replicates = options.replicates;
+    context.begin(replicates);
+    unsigned threads = options.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
 
@@ -86,13 +61,13 @@ std::string run_bootstrap(const std::string& path, const bootstrap_settings& set
         return [&, splits, counts = std::vector<unsigned long>(), replicate = phylokit::AlignCode(),
                 collected = phylokit::CountedSets(),
                 matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
-            std::mt19937 generator = replicate_generator(settings.seed, r);
+            std::mt19937 generator = replicate_generator(options.seed, r);
             counts.assign(code.get_num_sites(), 0);
             phylokit::impl::generate_random_numbers(counts, generator);
             phylokit::resample(code, counts, replicate, "");
             ProgressSink quiet;
             try {
-                phylokit::compute_distances(replicate, matrix, settings.distance, 1, quiet);
+                phylokit::compute_distances(replicate, matrix, model, 1, quiet);
             }
             catch (const phylokit::pair_distance_error& e) {
                 throw run_failure("Failure", pair_failure_text(e, code) +
@@ -101,12 +76,12 @@ std::string run_bootstrap(const std::string& path, const bootstrap_settings& set
             }
             collected.clear();
             phylokit::bionj(matrix, collected, quiet);
-            add_tree_splits(collected, n, *splits);
+            splits->add_tree(collected, n);
             const unsigned long finished = done.fetch_add(1) + 1;
             if (!state.on_calling_thread())
                 return;
             reported = finished;
-            if (!progress.update(finished, ""))
+            if (!context.update(finished, ""))
                 state.cancel();
         };
     };
@@ -114,15 +89,13 @@ std::string run_bootstrap(const std::string& path, const bootstrap_settings& set
         throw run_cancelled();
     // The helpers may have finished the last replicates.
     if (reported != replicates)
-        progress.update(replicates, "");
+        context.update(replicates, "");
 
     phylokit::CountedSets all;
     for (const phylokit::CountedSets& splits : collections)
         for (const auto& [set, count] : splits)
             all.add_set(set, count);
     const phylokit::Tree tree(all, n, replicates);
-    std::ostringstream text;
-    tree.print(text, code.get_sequence_names(), replicates);
-    text << '\n';
-    return text.str();
+    tree.print(out, code.get_sequence_names(), replicates);
+    out << '\n';
 }
