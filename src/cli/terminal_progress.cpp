@@ -54,6 +54,13 @@ void terminal_progress::draw(unsigned long step)
     shown_ = length;
 }
 
+void terminal_progress::tell(const std::string& message)
+{
+    finish();
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fflush(stderr);
+}
+
 void terminal_progress::finish()
 {
     if (!active_ || shown_ == 0)

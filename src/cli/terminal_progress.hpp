@@ -22,6 +22,8 @@ class terminal_progress : public run_context {
 
     void begin(unsigned long total) override;
     bool update(unsigned long step, const std::string& message) override;
+    // Writes the message to standard error, after erasing the progress line.
+    void tell(const std::string& message) override;
     // Erases the line; later updates draw it again.
     void finish();
 

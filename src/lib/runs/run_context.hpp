@@ -20,6 +20,9 @@ class run_context : public ProgressSink {
     virtual void begin(unsigned long total);
     // Gets the question's whole text and answers it; may also end the run by throwing.
     virtual bool ask(const std::string& question);
+    // Gets a message for the user that is no failure, lines ended by "\n", such as the names
+    // that a species map and the alignment do not share; the base class drops it.
+    virtual void tell(const std::string& message);
 };
 
 // Hands the updates of one computation on to a run's context and remembers a false answer, so
