@@ -30,6 +30,9 @@ struct option_spec {
     std::string family;
     // Must be given ("missing --to fasta|embl" otherwise).
     bool required = false;
+    // The option without which this one has no effect ("--min-compared works only with
+    // --groups" otherwise); "" for none.
+    std::string only_with;
 };
 
 // How the synopsis of --help shows a value: by its words ("--model jukes|kimura|gtr|logdet")
@@ -172,5 +175,6 @@ std::string overview_entry(const subcommand_spec& spec);
 std::string refusal_text(const option_spec& option, const std::string& value);
 
 // The usage error of the options given together, or "": flags of one group given together,
-// or a required option missing. `given` are the names of the options given.
+// an option given without the one it works with, or a required option missing. `given` are the
+// names of the options given.
 std::string combination_refusal(const subcommand_spec& spec, const std::vector<std::string>& given);
