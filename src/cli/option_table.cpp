@@ -199,9 +199,6 @@ std::string combination_refusal(const subcommand_spec& spec, const std::vector<s
             return joined(members, ", ", " and ") + " exclude each other";
     }
     for (const option_spec& option : spec.options)
-        if (!option.only_with.empty() && was_given(option.name) && !was_given(option.only_with))
-            return option.name + " works only with " + option.only_with;
-    for (const option_spec& option : spec.options)
         if (option.required && !was_given(option.name))
             return "missing " + option_form(option, synopsis_values::words);
     return "";

@@ -30,9 +30,6 @@ struct option_spec {
     std::string family;
     // Must be given ("missing --to fasta|embl" otherwise).
     bool required = false;
-    // The option without which this one has no effect ("--min-compared works only with
-    // --groups" otherwise); "" for none.
-    std::string only_with;
 };
 
 // How the synopsis of --help shows a value: by its words ("--model jukes|kimura|gtr|logdet")
@@ -65,6 +62,10 @@ template <class Request> struct option_action {
     // An option whose value may be any text: takes it, or returns why it is refused ("" when
     // taken).
     std::function<std::string(Request&, const std::string& value)> take;
+    // For any kind, when the option is given: the usage error when it has no effect with the
+    // rest of the request ("--rates has no effect with --model jukes"), or "". Unset: it always
+    // has one.
+    std::function<std::string(Request&)> without_effect;
 };
 
 // One row of a subcommand's table.
@@ -145,6 +146,10 @@ std::vector<option_row<Request>> shared_rows(const std::vector<option_row<Part>>
                                                            const std::string& value) {
                 return take(part(request), value);
             };
+        if (row.action.without_effect)
+            r.action.without_effect = [part, check = row.action.without_effect](Request& request) {
+                return check(part(request));
+            };
         shared.push_back(std::move(r));
     }
     return shared;
@@ -175,6 +180,5 @@ std::string overview_entry(const subcommand_spec& spec);
 std::string refusal_text(const option_spec& option, const std::string& value);
 
 // The usage error of the options given together, or "": flags of one group given together,
-// an option given without the one it works with, or a required option missing. `given` are the
-// names of the options given.
+// or a required option missing. `given` are the names of the options given.
 std::string combination_refusal(const subcommand_spec& spec, const std::vector<std::string>& given);

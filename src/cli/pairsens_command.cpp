@@ -117,7 +117,11 @@ option_row<pairsens_options> min_compared_option()
 {
     option_row<pairsens_options> row =
         valued<pairsens_options>("--min-compared", "K", min_compared_help, take_min_compared);
-    row.spec.only_with = "--groups";
+    row.action.without_effect = [](pairsens_options& o) {
+        return o.output == pairsens_output::groups
+                   ? std::string()
+                   : std::string("--min-compared has no effect without --groups");
+    };
     return row;
 }
 

@@ -54,13 +54,6 @@ void terminal_progress::draw(unsigned long step)
     shown_ = length;
 }
 
-void terminal_progress::tell(const std::string& message)
-{
-    finish();
-    std::fwrite(message.data(), 1, message.size(), stderr);
-    std::fflush(stderr);
-}
-
 void terminal_progress::finish()
 {
     if (!active_ || shown_ == 0)
@@ -68,4 +61,12 @@ void terminal_progress::finish()
     std::fprintf(stderr, "\r%s\r", std::string(shown_, ' ').c_str());
     std::fflush(stderr);
     shown_ = 0;
+}
+
+void terminal_progress::tell(const std::string& notice)
+{
+    finish();
+    std::fwrite(notice.data(), 1, notice.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }

@@ -135,7 +135,7 @@ TEST(PairsensCli, OptionsThatDoNotFit)
          "before it begins.\n"},
         {"least compared pairs without groups",
          {"pairsens", "--min-compared", "3", example},
-         "helixor-cli: pairsens: --min-compared works only with --groups\n"},
+         "helixor-cli: pairsens: --min-compared has no effect without --groups\n"},
         {"least compared pairs not a number",
          {"pairsens", "--groups", "--min-compared", "-3", example},
          "helixor-cli: pairsens: --min-compared takes a number of base pairs, not '-3'\n"},

@@ -136,9 +136,11 @@ void write_species(std::ostream& out, const sequence_list& sequences,
     const phylokit::species_map map = read_species_map(options.species_map);
     const phylokit::species_table table = phylokit::tabulate_species(
         counted(sequences, options, context), written_names(sequences), map);
-    const std::string left_out = phylokit::species_left_out_text(table);
-    if (!left_out.empty())
+    std::string left_out = phylokit::species_left_out_text(table);
+    if (!left_out.empty()) {
+        left_out.pop_back();
         context.tell(left_out);
+    }
     out << phylokit::species_table_text(table);
 }
 
