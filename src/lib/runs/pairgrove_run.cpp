@@ -2,6 +2,7 @@
 
 #include "bionj_clean.hpp"
 #include "matrix_memory.hpp"
+#include "newick_writer.hpp"
 #include "run_failure.hpp"
 
 #include <ostream>
@@ -26,11 +27,12 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
     if (matrix.rows < 3)
         throw run_failure("Error", "BIONJ needs at least 3 nodes!");
 
-    std::ostringstream tree;
     context.begin(matrix.rows);
     progress_relay relay(context);
+    newick_tree tree;
+    std::vector<std::uint32_t> taxa;
     try {
-        phylokit::bionj(std::move(matrix), names, tree, relay);
+        tree = phylokit::bionj(std::move(matrix), names, taxa, relay);
     }
     catch (const phylokit::oversized_matrix&) {
         throw;
@@ -40,7 +42,14 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
     }
     if (relay.cancelled())
         throw run_cancelled();
-    // The tree is written whole once BIONJ has ended well, so that no failure follows a part
-    // of it.
-    out << tree.str();
+    try {
+        phylokit::shape_tree(tree, options.shape);
+    }
+    catch (const std::runtime_error& e) {
+        throw run_failure("Error", e.what());
+    }
+    // The tree is written whole once it is made, so that no failure follows a part of it.
+    std::ostringstream text;
+    phylokit::write_newick(text, tree);
+    out << text.str();
 }

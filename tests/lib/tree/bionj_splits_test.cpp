@@ -1,6 +1,6 @@
 #include "bionj_clean.hpp"
+#include "newick_reader.hpp"
 
-#include <cctype>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
@@ -153,40 +153,21 @@ TEST(BionjSplits, RejectsWhatItCannotBuild)
     }
 }
 
-// The inner edges of a Newick tree whose leaves are named t0, t1, ...: every parenthesised
-// group but the outermost, as the taxa inside it.
+// The inner edges of a Newick tree whose leaves are named t0, t1, ...: every inner node but
+// the root, as the taxa below it. Children come after their parents, so a walk backwards
+// completes each node's taxa before its parent's.
 CountedSets newick_groups(const std::string& text)
 {
+    const newick_tree tree = read_newick(text);
+    std::vector<taxon_set> below(tree.nodes.size());
     CountedSets groups;
-    std::vector<taxon_set> open;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '(') {
-            open.emplace_back();
-            ++i;
-        }
-        else if (c == ')') {
-            taxon_set group = std::move(open.back());
-            open.pop_back();
-            if (!open.empty()) {
-                groups.add_set(group, 1);
-                open.back().insert(group.begin(), group.end());
-            }
-            ++i;
-        }
-        else if (c == 't') {
-            std::size_t end = i + 1;
-            while (std::isdigit(static_cast<unsigned char>(text[end])))
-                ++end;
-            open.back().insert(static_cast<std::uint32_t>(std::stoul(text.substr(i + 1, end - i))));
-            i = end;
-        }
-        else if (c == ':') {
-            i = text.find_first_of(",)", i);
-        }
-        else {
-            ++i;
-        }
+    for (std::size_t i = tree.nodes.size(); i-- > 1;) {
+        const newick_node& node = tree.nodes[i];
+        if (node.children.empty())
+            below[i].insert(static_cast<std::uint32_t>(std::stoul(node.label.substr(1))));
+        else
+            groups.add_set(below[i], 1);
+        below[node.parent].insert(below[i].begin(), below[i].end());
     }
     return groups;
 }
