@@ -46,7 +46,7 @@ const char* const compared_help =
 const char* const species_help =
     "write the table behind the CBC species concept over the sequences named\n"
     "in MAP, a text of lines \"NAME SPECIES\" (blanks or a tab between them;\n"
-    "names as the matrix writes them): how many pairs of the same and of\n"
+    "names as --report writes them): how many pairs of the same and of\n"
     "different species differ by a CBC or by none, P(different species | CBC)\n"
     "and P(same species | no CBC). Names of MAP not in the alignment and\n"
     "sequences not in MAP are listed on standard error and left out";
