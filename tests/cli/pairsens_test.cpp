@@ -151,6 +151,9 @@ TEST(PairsensCli, OptionsThatDoNotFit)
         {"a format for the groups, even the default one",
          {"pairsens", "--format=helixor", "--groups", example},
          "helixor-cli: pairsens: --format has no effect with --groups\n"},
+        {"a format for the species table",
+         {"pairsens", "--species", "map.txt", "--format", "phylip", example},
+         "helixor-cli: pairsens: --format has no effect with --species\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +180,9 @@ TEST(PairsensCli, MatricesForOtherPrograms)
               ",Chlamydomonas reinhardtii,Chlamydomonas incerta,Volvox carteri,Gonium pectorale");
     const cli_result helixor = run_cli({"pairsens", "--format", "helixor", example});
     EXPECT_EQ(helixor.out, its2_matrix);
+    const cli_result compared = run_cli({"pairsens", "--compared", "--format", "csv", example});
+    EXPECT_EQ(compared.status, 0);
+    EXPECT_EQ(compared.out.substr(0, compared.out.find('\n')), csv.out.substr(0, csv.out.find('\n')));
 }
 
 TEST(PairsensCli, HemiCbcsDefinitionsAndGroups)
