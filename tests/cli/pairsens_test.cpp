@@ -182,7 +182,8 @@ TEST(PairsensCli, MatricesForOtherPrograms)
     EXPECT_EQ(helixor.out, its2_matrix);
     const cli_result compared = run_cli({"pairsens", "--compared", "--format", "csv", example});
     EXPECT_EQ(compared.status, 0);
-    EXPECT_EQ(compared.out.substr(0, compared.out.find('\n')), csv.out.substr(0, csv.out.find('\n')));
+    EXPECT_EQ(compared.out.substr(0, compared.out.find('\n')),
+              csv.out.substr(0, csv.out.find('\n')));
 }
 
 TEST(PairsensCli, HemiCbcsDefinitionsAndGroups)
