@@ -34,9 +34,9 @@
 // included, ends with one; no line may be empty. A value is a number: an optional sign, digits,
 // an optional fraction (a point and digits) and an optional exponent ("e" or "E", an optional
 // sign and digits), such as 11, -2 and 1.07326e-01. A whole number (without fraction or
-// exponent) must fit in 32 bits, any other in a double (neither beyond its range nor so close
-// to 0 that only 0 would stand for it). The diagonal need not be 0 and
-// the matrix need not be symmetric.
+// exponent) must fit in 32 bits, any other must lie within 1e38 in magnitude (BIONJ works in
+// single precision, see largest_matrix_value) and not so close to 0 that only 0 would stand
+// for it. The diagonal need not be 0 and the matrix need not be symmetric.
 //
 // A row's values are its last n blank-separated fields, and its name is everything before them
 // but the blanks around it, so a name may hold any byte but a line break: hyphens, "=", words
@@ -45,8 +45,9 @@
 // than n numbers takes the numbers it has as its values and the rest as its name, and fails the
 // column check; but when the field before those numbers starts as a number that is cut off by
 // a character other than a letter or "_" (12-250, 0.5.1), or is a number too large (a whole
-// number beyond 32 bits, any other beyond a double), it is taken for a damaged value and
-// reading stops there with the syntax error.
+// number beyond 32 bits, any other beyond 1e38 or so small it would be 0), it is taken for a
+// damaged value and reading stops there with the syntax error; for a number out of range, the
+// message ends in a line saying so.
 //
 // Fills `matrix` (n by n) and `names` (n entries) only when the whole file is valid; after a
 // failure both are left as they were. Throws std::runtime_error with one of these messages:
@@ -73,6 +74,8 @@ struct collected_rows {
     std::vector<std::size_t> row_ends; // end of each row's values in `values`
     std::vector<double> values;
     std::string current_name;
+    // Why the last row tried holds a damaged value, when it is a number out of range.
+    std::string problem;
 
     // Takes the count from the header of a text of `text_size` bytes; room for the rows is made
     // at once when the text can hold them, so that the values are neither moved nor grown.
@@ -121,11 +124,19 @@ inline const char* number_end(const char* first, const char* last)
     return end;
 }
 
+// BIONJ rounds distances and branch lengths to single precision, which holds magnitudes up to
+// about 3.4e38, and a branch may come out half as long again as the longest distance: values
+// beyond this magnitude would give infinite lengths or a wrong tree.
+constexpr double largest_matrix_value = 1e38;
+
+// What a field makes as a matrix value.
+enum class value_kind { value, no_number, beyond_32_bits, beyond_largest, rounds_to_zero };
+
 // Reads [first, last) as a matrix value: a number as number_end takes it and nothing else, a
-// whole one within 32 bits, any other within the range of a double (read the same in every
-// locale; from_chars refuses a value beyond it, and one that would round to 0 but is not 0).
-// A whole number, the common case, is read in one pass.
-inline bool matrix_value(const char* first, const char* last, double& value)
+// whole one within 32 bits, any other within largest_matrix_value in magnitude and not so close
+// to 0 that a double would hold it as 0 (read the same in every locale). A whole number, the
+// common case, is read in one pass.
+inline value_kind read_matrix_value(const char* first, const char* last, double& value)
 {
     const char* p = first;
     const bool negative = p != last && *p == '-';
@@ -139,19 +150,59 @@ inline bool matrix_value(const char* first, const char* last, double& value)
             whole = whole * 10 + (*p - '0');
     }
     if (p == digits_start)
-        return false;
+        return value_kind::no_number;
     if (p == last) {
         if (whole > limit)
-            return false;
+            return value_kind::beyond_32_bits;
         value = static_cast<double>(negative ? -whole : whole);
-        return true;
+        return value_kind::value;
     }
     if (number_end(first, last) != last)
-        return false;
-    // from_chars takes no "+".
+        return value_kind::no_number;
+    // from_chars takes no "+", and refuses a value beyond a double's range, or one that would
+    // round to 0 but is not 0, leaving `read` as it was.
     const char* digits = *first == '+' ? first + 1 : first;
-    const std::from_chars_result read = std::from_chars(digits, last, value);
-    return read.ec == std::errc() && read.ptr == last && std::isfinite(value);
+    double read = 0;
+    const std::from_chars_result result = std::from_chars(digits, last, read);
+    if (result.ec == std::errc::result_out_of_range) {
+        const char* exponent = std::find_if(digits, last, [](char c) { return c == 'e' || c == 'E'; });
+        const bool small = exponent != last && exponent + 1 != last && exponent[1] == '-';
+        return small ? value_kind::rounds_to_zero : value_kind::beyond_largest;
+    }
+    if (result.ec != std::errc() || result.ptr != last)
+        return value_kind::no_number;
+    if (!(std::fabs(read) <= largest_matrix_value))
+        return value_kind::beyond_largest;
+    value = read;
+    return value_kind::value;
+}
+
+inline bool matrix_value(const char* first, const char* last, double& value)
+{
+    return read_matrix_value(first, last, value) == value_kind::value;
+}
+
+// Why the number [first, last) is no value, in a sentence ending in a line break; empty for
+// a value and for what is no number at all.
+inline std::string value_problem(const char* first, const char* last)
+{
+    double ignored = 0;
+    const std::string number(first, last);
+    switch (read_matrix_value(first, last, ignored)) {
+    case value_kind::beyond_32_bits:
+        return "The value " + number +
+               " is a whole number beyond 32 bits (from -2147483648 to 2147483647).\n";
+    case value_kind::beyond_largest:
+        return "The value " + number +
+               " is beyond 1e38 in magnitude, the most BIONJ can work with in single "
+               "precision.\n";
+    case value_kind::rounds_to_zero:
+        return "The value " + number + " is so close to 0 that it would be read as 0.\n";
+    case value_kind::value:
+    case value_kind::no_number:
+        break;
+    }
+    return std::string();
 }
 
 // Where the field [first, last), which is no matrix value, shows itself as a damaged value
@@ -201,6 +252,7 @@ struct matrix_row_parser : public boost::spirit::classic::parser<matrix_row_pars
     parse(const Scanner& scan) const
     {
         using char_class::is_blank;
+        rows->problem.clear();
         const char* const start = scan.first;
         const char* const line_end = first_line_break(start, scan.last);
         const char* field_end = line_end;
@@ -224,6 +276,7 @@ struct matrix_row_parser : public boost::spirit::classic::parser<matrix_row_pars
             if (!matrix_value(field_start, name_end, value)) {
                 if (const char* stop = damaged_value_stop(field_start, name_end)) {
                     values.resize(row_start);
+                    rows->problem = value_problem(field_start, number_end(field_start, name_end));
                     scan.first = stop;
                     return scan.no_match();
                 }
@@ -323,8 +376,14 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
             throw text_error("Could not open the matrix file '" + path + "'");
         }
         const char* stop = text->begin();
-        if (!match(text->begin(), text->end(), rows, stop))
-            throw text_error(syntax_error(path, text->begin(), stop));
+        if (!match(text->begin(), text->end(), rows, stop)) {
+            // A count out of range stops the header where it starts.
+            const char* count_end = number_end(stop, text->end());
+            if (rows.names.empty() && rows.problem.empty() && count_end != stop &&
+                std::all_of(text->begin(), stop, char_class::is_blank))
+                rows.problem = value_problem(stop, count_end);
+            throw text_error(syntax_error(path, text->begin(), stop) + rows.problem);
+        }
     }
 
     if (rows.count < 0 || rows.names.size() != static_cast<unsigned long long>(rows.count))
