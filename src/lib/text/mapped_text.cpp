@@ -2,6 +2,8 @@
 
 #include "text_error.hpp"
 
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <utility>
 
@@ -18,8 +20,12 @@ mapped_text::mapped_text(std::string file_name) : file_name_(std::move(file_name
         file_ = bip::file_mapping(file_name_.c_str(), bip::read_only);
         region_ = bip::mapped_region(file_, bip::read_only);
     }
-    catch (const bip::interprocess_exception&) {
-        throw text_error("Unable to open file " + file_name_);
+    catch (const bip::interprocess_exception& e) {
+        // The file is there, so the system's reason (no permission, no memory for the mapping)
+        // is what the user needs to know.
+        const int code = e.get_native_error();
+        throw text_error("Unable to open file " + file_name_ +
+                         (code != 0 ? ": " + std::string(std::strerror(code)) : std::string()));
     }
     begin_ = static_cast<const char*>(region_.get_address());
     size_ = region_.get_size();

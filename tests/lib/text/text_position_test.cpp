@@ -1,9 +1,14 @@
+#include "mapped_text.hpp"
+#include "memory_limit.hpp"
 #include "temp_file.hpp"
 #include "text_position.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -109,6 +114,21 @@ TEST(MappedText, EmptyFileIsAnEmptyText)
     mapped_text text(file.path());
     EXPECT_EQ(text.size(), 0u);
     EXPECT_EQ(text.begin(), text.end());
+}
+
+// A file that is there but cannot be mapped (here: no address space left for it) is refused
+// with the system's reason.
+TEST(MappedText, AFailedMappingGivesTheSystemsReason)
+{
+    temp_file file("");
+    constexpr long long size = 512LL << 20;
+    ASSERT_EQ(::truncate(file.path().c_str(), size), 0);
+    const limited_result got = run_with_memory_room(64ULL << 20, [&] {
+        mapped_text text(file.path());
+        return std::string("mapped");
+    });
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.text, "Unable to open file " + file.path() + ": " + std::strerror(ENOMEM));
 }
 
 } // namespace
