@@ -1,7 +1,7 @@
 #include "distance_run.hpp"
 
 #include "alignment_input.hpp"
-#include "cbcs.hpp"
+#include "distance_matrix_printer.hpp"
 #include "run_failure.hpp"
 
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "cbcs.hpp"
+#include "pair_sensor.hpp"
 
 #include "base_pairing.hpp"
 

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "alignment_pairs.hpp"
+#include "count_triangle.hpp"
+#include "matrix_memory.hpp"
+#include "pair_column_codes.hpp"
+#include "parallel_rows.hpp"
+#include "progress_update.hpp"
+#include "tMatrix.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace phylokit {
+
+// Counts the compensatory base changes between every two records of an alignment: records i and
+// j are compared on the base pairs both structures hold at the same two columns, each such pair
+// is rated by classifier(i's base at the opening column, i's base at the closing column, j's
+// base there, j's base there) with i the earlier record, and every rating of 1 adds one to both
+// (i, j) and (j, i) of `matrix`, which is replaced by an n by n matrix (diagonal 0).
+//
+// Base pairs are those of get_next_brace_pair, but each record's are enumerated once; the
+// classifier is asked once per combination of bases that occurs and its answers are looked up,
+// for the CBC classifiers with every record coded once as one byte per pair column. Large inputs
+// are counted on all cores; the result is the same as on one. A record without structure pieces
+// has no base pairs, and a pair with a column beyond its record's sequence text is not compared.
+//
+// `view` is a pairwise_view (or any view with its operations). Throws text_error when the
+// matrix would not fit in half of the machine's physical memory, std::bad_alloc when memory runs
+// out otherwise. The classifier is only ever called on the caller's thread.
+template <class View, class Classifier>
+void compute_distance(const View& view, tMatrix<double>& matrix, const Classifier& classifier);
+
+// The same, telling `progress` on the caller's thread how many of the n (n - 1) / 2 pairs of
+// records are counted, rising to all of them. When it answers false the counting stops soon and
+// quietly, and `matrix` is left empty.
+template <class View, class Classifier>
+void compute_distance(const View& view, tMatrix<double>& matrix, const Classifier& classifier,
+                      ProgressSink& progress);
+
+// The counts of compute_distance, each pair of records held once in 32 bits: an eighth of the
+// memory of the matrix. Throws as compute_distance does, for the triangle's size; reports to
+// `progress` as it does and, when that answers false, returns an empty triangle.
+template <class View, class Classifier>
+count_triangle pairwise_counts(const View& view, const Classifier& classifier);
+template <class View, class Classifier>
+count_triangle pairwise_counts(const View& view, const Classifier& classifier,
+                               ProgressSink& progress);
+
+namespace detail {
+
+// Fills `counts` (zeros) from the enumerated pairs. `threads` 0 lets the size of the work
+// decide. Reports the pairs of records counted to `progress`; returns false, with the counts
+// half made, when it answered false.
+//
+// The records are coded by pair column and counted by lookup (see pair_column_codes) when the
+// classifier's ratings fall into few enough classes, as those of the CBC classifiers do; else
+// the lists of pairs of every two records are merged and the ratings looked up per shared pair,
+// or, with more codes than a table takes, asked of the classifier one by one.
+template <class Column, class Classifier>
+bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
+                const Classifier& classifier, unsigned threads, ProgressSink& progress)
+{
+    const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
+    const std::size_t codes = all.bases.size();
+
+    // The classifier is called on this thread only.
+    const std::vector<unsigned char> table =
+        rating_table(all, [&classifier](char x1, char x2, char y1, char y2) {
+            return classifier(x1, x2, y1, y2) == 1;
+        });
+    if (codes <= max_table_codes) {
+        std::vector<unsigned char> bit, mask;
+        pair_column_codes coded;
+        if (pair_classes(table, codes, bit, mask) && code_pair_columns(all, bit, mask, coded)) {
+            if (threads == 0)
+                threads = threads_for(pair_column_work(coded), 3e7);
+            std::vector<unsigned char> tallies(static_cast<std::size_t>(threads) * n);
+            return for_each_row(
+                n, threads,
+                [&](unsigned long i, unsigned worker) {
+                    count_pair_column_row(coded, i, counts.row(i),
+                                          tallies.data() + static_cast<std::size_t>(worker) * n);
+                },
+                progress);
+        }
+    }
+
+    // Counts never exceed the pairs of one record, far below 2^32 for any record that fits
+    // in memory.
+    const coded_pair<Column>* pairs = all.pairs.data();
+    const std::size_t* first = all.first.data();
+    const auto rows_with = [&](const auto& rate) {
+        return [&, rate](unsigned long i, unsigned) {
+            count_triangle::count* row = counts.row(i);
+            for (unsigned long j = i + 1; j < n; ++j)
+                row[j - i - 1] = static_cast<count_triangle::count>(
+                    count_shared(pairs + first[i], pairs + first[i + 1], pairs + first[j],
+                                 pairs + first[j + 1], rate));
+        };
+    };
+    if (codes <= max_table_codes) {
+        if (threads == 0)
+            threads =
+                threads_for(static_cast<double>(n) * static_cast<double>(all.pairs.size()), 4e6);
+        const unsigned char* rated = table.data();
+        return for_each_row(n, threads, rows_with([rated, codes](std::uint32_t x, std::uint32_t y) {
+                                return static_cast<unsigned long>(rated[x * codes + y]);
+                            }),
+                            progress);
+    }
+    const auto& bases = all.bases;
+    return for_each_row(
+        n, 1, rows_with([&bases, &classifier](std::uint32_t x, std::uint32_t y) {
+            return static_cast<unsigned long>(
+                classifier(bases[x].first, bases[x].second, bases[y].first, bases[y].second) == 1);
+        }),
+        progress);
+}
+
+// pairwise_counts on at most `threads` threads (0: as many as the work is worth).
+template <class View, class Classifier>
+count_triangle pairwise_counts_on(const View& view, const Classifier& classifier, unsigned threads,
+                                  ProgressSink& progress)
+{
+    const unsigned long n = view.get_num_sequences();
+    // Half of the n by n cells, of four bytes each.
+    phylokit::refuse_oversized_matrix(n, sizeof(count_triangle::count) / 2, "records");
+    count_triangle counts(n);
+    bool counted = false;
+    with_alignment_pairs(view, [&](const auto& all) {
+        counted = count_cbcs(all, counts, classifier, threads, progress);
+    });
+    if (!counted)
+        counts = count_triangle();
+    return counts;
+}
+
+// compute_distance on at most `threads` threads (0: as many as the work is worth).
+template <class View, class Classifier>
+void compute_distance_on(const View& view, tMatrix<double>& matrix, const Classifier& classifier,
+                         unsigned threads, ProgressSink& progress)
+{
+    const unsigned long n = view.get_num_sequences();
+    phylokit::refuse_oversized_matrix(n, sizeof(double), "records");
+    matrix = tMatrix<double>();
+    const count_triangle counts = pairwise_counts_on(view, classifier, threads, progress);
+    if (counts.size() != n)
+        return;
+    matrix = tMatrix<double>(n, n);
+    for (unsigned long i = 0; i < n; ++i) {
+        const count_triangle::count* row = counts.row(i);
+        for (unsigned long j = i + 1; j < n; ++j)
+            matrix.cells[i * n + j] = matrix.cells[j * n + i] = row[j - i - 1];
+    }
+}
+
+template <class View, class Classifier>
+void compute_distance_on(const View& view, tMatrix<double>& matrix, const Classifier& classifier,
+                         unsigned threads)
+{
+    ProgressSink ignored;
+    compute_distance_on(view, matrix, classifier, threads, ignored);
+}
+
+} // namespace detail
+
+template <class View, class Classifier>
+void compute_distance(const View& view, tMatrix<double>& matrix, const Classifier& classifier)
+{
+    detail::compute_distance_on(view, matrix, classifier, 0);
+}
+
+template <class View, class Classifier>
+void compute_distance(const View& view, tMatrix<double>& matrix, const Classifier& classifier,
+                      ProgressSink& progress)
+{
+    detail::compute_distance_on(view, matrix, classifier, 0, progress);
+}
+
+template <class View, class Classifier>
+count_triangle pairwise_counts(const View& view, const Classifier& classifier)
+{
+    ProgressSink ignored;
+    return detail::pairwise_counts_on(view, classifier, 0, ignored);
+}
+
+template <class View, class Classifier>
+count_triangle pairwise_counts(const View& view, const Classifier& classifier,
+                               ProgressSink& progress)
+{
+    return detail::pairwise_counts_on(view, classifier, 0, progress);
+}
+
+} // namespace phylokit
