@@ -1,10 +1,12 @@
 #include "mapped_text.hpp"
 #include "memory_limit.hpp"
+#include "open_file_name.hpp"
 #include "temp_file.hpp"
 #include "text_position.hpp"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -114,6 +116,34 @@ TEST(MappedText, EmptyFileIsAnEmptyText)
     mapped_text text(file.path());
     EXPECT_EQ(text.size(), 0u);
     EXPECT_EQ(text.begin(), text.end());
+}
+
+// A name that stands for an open file maps that file, also after it has left its folder, and
+// messages keep the name; without the stand-in the name is only a missing file.
+TEST(MappedText, ANameMayStandForAnOpenFileWithoutAFolder)
+{
+    std::string name;
+    int descriptor = -1;
+    {
+        temp_file file("> a\nGC\n");
+        name = file.path();
+        descriptor = ::open(name.c_str(), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+    }
+    ASSERT_NE(::access(name.c_str(), F_OK), 0);
+    {
+        const open_file_name stand_in(name, descriptor);
+        const mapped_text text(name);
+        EXPECT_EQ(text.file_name(), name);
+        EXPECT_EQ(std::string(text.begin(), text.end()), "> a\nGC\n");
+    }
+    try {
+        mapped_text text(name);
+        ADD_FAILURE() << "mapped a file that is gone";
+    }
+    catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to open file " + name);
+    }
 }
 
 // A file that is there but cannot be mapped (here: no address space left for it) is refused
