@@ -2,8 +2,12 @@
 
 #include "text_error.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace phylokit {
@@ -29,6 +33,49 @@ std::size_t detail::physical_memory_bytes()
     if (total > std::numeric_limits<std::size_t>::max())
         return std::numeric_limits<std::size_t>::max();
     return static_cast<std::size_t>(total);
+}
+
+std::size_t usable_memory_bytes()
+{
+    std::size_t usable = detail::physical_memory_bytes() / 2;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        // The address space in use, from the kernel's own count.
+        unsigned long long in_use = 0;
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        while (status >> key) {
+            if (key == "VmSize:") {
+                status >> in_use;
+                in_use *= 1024;
+                break;
+            }
+            status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        const unsigned long long room = limit.rlim_cur > in_use ? limit.rlim_cur - in_use : 0;
+        if (usable == 0 || room < usable)
+            usable = static_cast<std::size_t>(std::max(room, 1ULL));
+    }
+    return usable;
+}
+
+unsigned long workers_that_fit(unsigned long wanted, long double each, long double shared,
+                               std::size_t memory)
+{
+    if (memory == 0)
+        return wanted;
+    const long double room = static_cast<long double>(memory) - shared;
+    if (room < each)
+        return 0;
+    if (each <= 0)
+        return wanted;
+    const long double fit = std::floor(room / each);
+    return fit >= static_cast<long double>(wanted) ? wanted : static_cast<unsigned long>(fit);
+}
+
+unsigned long workers_that_fit(unsigned long wanted, long double each, long double shared)
+{
+    return workers_that_fit(wanted, each, shared, usable_memory_bytes());
 }
 
 void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items)

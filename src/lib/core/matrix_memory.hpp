@@ -22,6 +22,18 @@ void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char*
 void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items,
                              std::size_t memory);
 
+// The memory a run may take, in bytes: half of the machine's physical memory, or the room that
+// the process's address-space limit (ulimit -v) leaves beside what it holds, when that is less.
+// 0 when neither can be told.
+std::size_t usable_memory_bytes();
+
+// How many of `wanted` workers, each holding `each` bytes, fit beside `shared` bytes in
+// `memory` bytes (usable_memory_bytes() by default; 0 means unknown and lets all work). At
+// least 1 when one fits, 0 when not even one does.
+unsigned long workers_that_fit(unsigned long wanted, long double each, long double shared,
+                               std::size_t memory);
+unsigned long workers_that_fit(unsigned long wanted, long double each, long double shared);
+
 namespace detail {
 
 // The machine's physical memory in bytes, 0 when it cannot be told.
