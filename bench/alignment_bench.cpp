@@ -7,13 +7,13 @@
 #include "aligncode_functions.hpp"
 #include "fixed_matrix_math.hpp"
 #include "heap_in_use.hpp"
+#include "temp_file.hpp"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -21,47 +21,36 @@ constexpr std::size_t sequences = 1000;
 constexpr std::size_t sites = 10000;
 constexpr std::size_t line_length = 60;
 
-class generated_alignment {
-  public:
-    generated_alignment()
-    {
-        path_ = "/tmp/helixor-alignment-bench-" + std::to_string(::getpid()) + ".fasta";
-        std::ofstream out(path_, std::ios::binary);
-        std::mt19937 random(5);
-        const char bases[] = "ACGT";
-        std::string ancestor(sites, 'A');
-        for (char& c : ancestor)
-            c = bases[random() % 4];
-        // Each sequence changes about 2.5% of the ancestor's sites, so two of them differ at
-        // about 5%.
-        std::bernoulli_distribution changed(0.025);
-        for (std::size_t s = 0; s < sequences; ++s) {
-            std::string sequence = ancestor;
-            for (char& c : sequence)
-                if (changed(random))
-                    c = bases[(static_cast<std::size_t>(std::string("ACGT").find(c)) + 1 +
-                               random() % 3) %
-                              4];
-            out << ">sample_" << s << " generated\n";
-            for (std::size_t p = 0; p < sites; p += line_length)
-                out << sequence.substr(p, line_length) << '\n';
-        }
-        out.flush();
-        size_ = static_cast<std::size_t>(out.tellp());
+// The alignment as FASTA text, 60 sites a line.
+std::string generated_alignment()
+{
+    std::ostringstream out;
+    std::mt19937 random(5);
+    const char bases[] = "ACGT";
+    std::string ancestor(sites, 'A');
+    for (char& c : ancestor)
+        c = bases[random() % 4];
+    // Each sequence changes about 2.5% of the ancestor's sites, so two of them differ at
+    // about 5%.
+    std::bernoulli_distribution changed(0.025);
+    for (std::size_t s = 0; s < sequences; ++s) {
+        std::string sequence = ancestor;
+        for (char& c : sequence)
+            if (changed(random))
+                c = bases[(static_cast<std::size_t>(std::string("ACGT").find(c)) + 1 +
+                           random() % 3) %
+                          4];
+        out << ">sample_" << s << " generated\n";
+        for (std::size_t p = 0; p < sites; p += line_length)
+            out << sequence.substr(p, line_length) << '\n';
     }
-    ~generated_alignment() { std::remove(path_.c_str()); }
-
-    const std::string& path() const { return path_; }
-    std::size_t size() const { return size_; }
-
-  private:
-    std::string path_;
-    std::size_t size_ = 0;
-};
+    return out.str();
+}
 
 void read_fasta_alignment(benchmark::State& state)
 {
-    static const generated_alignment file;
+    static const temp_file file(generated_alignment());
+    static const auto file_size = std::filesystem::file_size(file.path());
     std::size_t heap = 0;
     std::size_t differences = 0;
     std::size_t names = 0;
@@ -81,8 +70,8 @@ void read_fasta_alignment(benchmark::State& state)
     }
     const std::size_t reference =
         sites + 16 * differences + (sequences - 1) * sizeof(phylokit::AlignCode::count_matrix);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
-    state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size));
+    state.counters["file_MB"] = static_cast<double>(file_size) / 1e6;
     state.counters["differences"] = static_cast<double>(differences);
     state.counters["heap_bytes"] = static_cast<double>(heap);
     state.counters["reference_bytes"] = static_cast<double>(reference);

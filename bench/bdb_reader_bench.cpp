@@ -4,53 +4,42 @@
 
 #include "bdb_parser.hpp"
 #include "heap_in_use.hpp"
+#include "temp_file.hpp"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t entries = 100000;
 constexpr std::size_t length = 250;
 
-class generated_file {
-  public:
-    generated_file()
-    {
-        path_ = "/tmp/helixor-bdb-bench-" + std::to_string(::getpid()) + ".bdb";
-        std::ofstream out(path_, std::ios::binary);
-        std::mt19937 random(7);
-        const char bases[] = "ACGU";
-        std::string sequence(length, 'A');
-        std::string structure(length, '.');
-        for (std::size_t e = 0; e < entries; ++e) {
-            for (char& c : sequence)
-                c = bases[random() % 4];
-            const std::size_t stem = 20 + random() % 60;
-            for (std::size_t i = 0; i < length; ++i)
-                structure[i] = i < stem ? '(' : i >= length - stem ? ')' : '.';
-            out << ">ITS2_sample_" << e << "\n" << sequence << "\n" << structure << "\n";
-        }
-        out.flush();
-        size_ = static_cast<std::size_t>(out.tellp());
+// The bracket-dot-bracket text: random sequences of 250 bases, each folded into one stem.
+std::string generated_entries()
+{
+    std::ostringstream out;
+    std::mt19937 random(7);
+    const char bases[] = "ACGU";
+    std::string sequence(length, 'A');
+    std::string structure(length, '.');
+    for (std::size_t e = 0; e < entries; ++e) {
+        for (char& c : sequence)
+            c = bases[random() % 4];
+        const std::size_t stem = 20 + random() % 60;
+        for (std::size_t i = 0; i < length; ++i)
+            structure[i] = i < stem ? '(' : i >= length - stem ? ')' : '.';
+        out << ">ITS2_sample_" << e << "\n" << sequence << "\n" << structure << "\n";
     }
-    ~generated_file() { std::remove(path_.c_str()); }
-
-    const std::string& path() const { return path_; }
-    std::size_t size() const { return size_; }
-
-  private:
-    std::string path_;
-    std::size_t size_ = 0;
-};
+    return out.str();
+}
 
 void read_bdb(benchmark::State& state)
 {
-    static const generated_file file;
+    static const temp_file file(generated_entries());
+    static const auto file_size = std::filesystem::file_size(file.path());
     std::size_t records = 0;
     std::size_t pieces = 0;
     std::size_t heap = 0;
@@ -65,8 +54,8 @@ void read_bdb(benchmark::State& state)
             pieces += 1 + r.sequence_ranges.size() + r.fold_ranges.size();
         benchmark::DoNotOptimize(list);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
-    state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size));
+    state.counters["file_MB"] = static_cast<double>(file_size) / 1e6;
     state.counters["records"] = static_cast<double>(records);
     state.counters["bytes_per_record"] = static_cast<double>(heap) / static_cast<double>(records);
     state.counters["bytes_per_piece"] = static_cast<double>(heap) / static_cast<double>(pieces);

@@ -11,15 +11,14 @@
 #include "bootstrap_run.hpp"
 #include "distance.hpp"
 #include "pair_counts.hpp"
+#include "temp_file.hpp"
 #include "tree_alignment.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -169,19 +168,17 @@ BENCHMARK(gtr_matrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 void bootstrap_run(benchmark::State& state)
 {
     const tree_alignment a = generate_tree_alignment(100, 1000, 0.06, 7);
-    const std::string path = "/tmp/helixor-distance-bench-" + std::to_string(::getpid()) + ".fa";
-    {
-        std::ofstream out(path);
-        for (std::size_t i = 0; i < a.names.size(); ++i)
-            out << '>' << a.names[i] << '\n' << a.sequences[i] << '\n';
-    }
+    std::ostringstream fasta;
+    for (std::size_t i = 0; i < a.names.size(); ++i)
+        fasta << '>' << a.names[i] << '\n' << a.sequences[i] << '\n';
+    const temp_file file(fasta.str());
+    const std::string& path = file.path();
     bootstrap_settings settings;
     settings.replicates = 100;
     settings.seed = 1;
     run_progress quiet;
     for (auto _ : state)
         benchmark::DoNotOptimize(run_bootstrap(path, settings, 0, quiet));
-    std::remove(path.c_str());
 }
 BENCHMARK(bootstrap_run)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,14 +6,13 @@
 // (the strict rules give up at the first base line, and the lenient rules read the entry).
 
 #include "foldconv_run.hpp"
+#include "temp_file.hpp"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -28,24 +27,6 @@ std::string generated_structure()
     inner.append(length - 2 * outer_stem - inner.size(), '.');
     return std::string(outer_stem, '(') + inner + std::string(outer_stem, ')');
 }
-
-class generated_file {
-  public:
-    generated_file(const std::string& suffix, const std::string& text)
-        : path_("/tmp/helixor-foldconv-bench-" + std::to_string(::getpid()) + suffix)
-    {
-        std::ofstream out(path_, std::ios::binary);
-        out << text;
-    }
-    ~generated_file() { std::remove(path_.c_str()); }
-    generated_file(const generated_file&) = delete;
-    generated_file& operator=(const generated_file&) = delete;
-
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 std::string generated_brackets()
 {
@@ -63,22 +44,22 @@ std::string convert(const std::string& path, ct_reading reading = ct_reading::st
         path, [](const std::string&) { return false; }, reading);
 }
 
-const generated_file& bracket_file()
+const temp_file& bracket_file()
 {
-    static const generated_file file(".bdb", generated_brackets());
+    static const temp_file file(generated_brackets());
     return file;
 }
 
-const generated_file& ct_file()
+const temp_file& ct_file()
 {
-    static const generated_file file(".ct", convert(bracket_file().path()));
+    static const temp_file file(convert(bracket_file().path()));
     return file;
 }
 
 // The CT text with " 0 0" at the end of every base line, as some folding packages add.
-const generated_file& eight_column_ct_file()
+const temp_file& eight_column_ct_file()
 {
-    static const generated_file file(".8.ct", [] {
+    static const temp_file file([] {
         std::ifstream in(ct_file().path(), std::ios::binary);
         std::string text, line;
         bool header = true;

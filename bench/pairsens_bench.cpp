@@ -18,16 +18,16 @@
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
 #include "pairsens_run.hpp"
+#include "temp_file.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <streambuf>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -37,24 +37,23 @@ constexpr int columns = 400;
 
 using view = pairwise_view<sequence_list>;
 
-// The alignment of generated_alignment.hpp, read once.
+std::string generated_alignment_text()
+{
+    std::ostringstream out;
+    write_generated_alignment(out, records, columns);
+    return out.str();
+}
+
+// The alignment of generated_alignment.hpp as a file, read once.
 class generated_alignment {
   public:
-    generated_alignment()
-    {
-        path_ = "/tmp/helixor-pairsens-bench-" + std::to_string(::getpid()) + ".bdb";
-        std::ofstream out(path_, std::ios::binary);
-        write_generated_alignment(out, records, columns);
-        out.flush();
-        parse_bdb(path_, list_);
-    }
-    ~generated_alignment() { std::remove(path_.c_str()); }
+    generated_alignment() : file_(generated_alignment_text()) { parse_bdb(file_.path(), list_); }
 
     const sequence_list& list() const { return list_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return file_.path(); }
 
   private:
-    std::string path_;
+    temp_file file_;
     sequence_list list_;
 };
 
@@ -138,26 +137,11 @@ void compute_distance_one_thread(benchmark::State& state)
 
 // Linear time on hostile lines: two records of n nested pairs each, and a MARNA name holding a
 // run of n blanks. Doubling n should little more than double the time.
-class text_file {
-  public:
-    explicit text_file(const std::string& text)
-    {
-        path_ = "/tmp/helixor-pairsens-bench-" + std::to_string(::getpid()) + "-" +
-                std::to_string(text.size());
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    ~text_file() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 void nested_pairs(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string structure = std::string(n, '(') + std::string(n, ')');
-    const text_file file(">a\n" + std::string(2 * n, 'G') + "\n" + structure + "\n>b\n" +
+    const temp_file file(">a\n" + std::string(2 * n, 'G') + "\n" + structure + "\n>b\n" +
                          std::string(2 * n, 'C') + "\n" + structure + "\n");
     sequence_list list;
     parse_bdb(file.path(), list);
@@ -172,7 +156,7 @@ void marna_blank_name(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string name = "a" + std::string(n, ' ') + "b";
-    const text_file file(name + " ACGU\n" + name + " ....\n");
+    const temp_file file(name + " ACGU\n" + name + " ....\n");
     for (auto _ : state) {
         sequence_list list;
         parse_marna(file.path(), list);

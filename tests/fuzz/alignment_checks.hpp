@@ -55,7 +55,7 @@ inline std::string listing(const phylokit::AlignCode& code)
 // Reads the records into an alignment when their lengths allow it, then checks its listing
 // against the records and reads it back from its own FASTA and EMBL output.
 inline void check_alignment_round_trip(sequence_list::const_iterator first,
-                                       sequence_list::const_iterator last, fuzz_file& file)
+                                       sequence_list::const_iterator last, temp_file& file)
 {
     const sequence_list records(first, last);
     phylokit::AlignCode code;

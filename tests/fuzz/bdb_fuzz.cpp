@@ -5,7 +5,7 @@
 // character sets; its length is the sum of its sequence pieces.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
+    static temp_file file("", fuzz_directory());
     fuzz_reader(parse_bdb, data, size, file,
                 [](sequence_list::const_iterator first, sequence_list::const_iterator last, bool) {
                     for (; first != last; ++first) {

@@ -74,7 +74,7 @@ bool same_record(const parsed_sequence& a, const parsed_sequence& b)
 // the strict reader read before a failure are the first records of the lenient reading too.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
+    static temp_file file("", fuzz_directory());
     fuzz_reader(parse_ct, data, size, file,
                 [](sequence_list::const_iterator first, sequence_list::const_iterator last, bool) {
                     check_ct_records(first, last, true);

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    static fuzz_file alignment("-alignment");
-    static fuzz_file printed("-matrix");
+    static temp_file alignment("", fuzz_directory());
+    static temp_file printed("", fuzz_directory());
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string& path = alignment.write(text);
 

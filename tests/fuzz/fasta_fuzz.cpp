@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
-    static fuzz_file written("-written");
+    static temp_file file("", fuzz_directory());
+    static temp_file written("", fuzz_directory());
     const std::string text(reinterpret_cast<const char*>(data), size);
     fuzz_reader(
         parse_fasta, data, size, file,

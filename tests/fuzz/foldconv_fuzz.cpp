@@ -211,15 +211,15 @@ bool nested(const std::vector<unsigned long>& partners)
     return open.empty();
 }
 
-fuzz_file& ct_file()
+temp_file& ct_file()
 {
-    static fuzz_file file("-ct");
+    static temp_file file("", fuzz_directory());
     return file;
 }
 
-fuzz_file& bdb_file()
+temp_file& bdb_file()
 {
-    static fuzz_file file("-bdb");
+    static temp_file file("", fuzz_directory());
     return file;
 }
 
@@ -389,7 +389,7 @@ run_outcome check_run(const std::string& path, ct_reading mode, const reading& c
 // to the same result.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
+    static temp_file file("", fuzz_directory());
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string& path = file.write(data, size);
 

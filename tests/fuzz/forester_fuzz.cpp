@@ -7,7 +7,7 @@
 // one nucleotide run per block.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
+    static temp_file file("", fuzz_directory());
     fuzz_reader(
         parse_forester, data, size, file,
         [](sequence_list::const_iterator first, sequence_list::const_iterator last, bool success) {

@@ -4,6 +4,7 @@
 // and every outcome is checked for more than "no crash".
 
 #include "parsed_sequence.hpp"
+#include "temp_file.hpp"
 #include "text_error.hpp"
 #include "text_stepping.hpp"
 
@@ -16,32 +17,12 @@
 #include <string>
 #include <unistd.h>
 
-// A file rewritten with each input; kept in memory-backed storage where there is one.
-class fuzz_file {
-  public:
-    // `tag` tells apart several files of one process.
-    explicit fuzz_file(const std::string& tag = "")
-    {
-        const char* dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        path_ = std::string(dir) + "/helixor-fuzz-" + std::to_string(::getpid()) + tag;
-    }
-    ~fuzz_file() { std::remove(path_.c_str()); }
-
-    const std::string& write(const std::string& text)
-    {
-        return write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    }
-    const std::string& write(const uint8_t* data, size_t size)
-    {
-        FILE* f = std::fopen(path_.c_str(), "wb");
-        if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
-            std::abort();
-        return path_;
-    }
-
-  private:
-    std::string path_;
-};
+// Where the files that carry each input are written: memory-backed storage where there is one,
+// since every input is written at least once.
+inline std::string fuzz_directory()
+{
+    return ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : temp_directory();
+}
 
 #define FUZZ_CHECK(condition)                                                                      \
     do {                                                                                           \
@@ -139,7 +120,7 @@ constexpr const char* structure_chars = ".()-";
 // over the records this call appended), the failure message, and the record that was there
 // before.
 template <class Reader, class CheckNew>
-void fuzz_reader(Reader read, const uint8_t* data, size_t size, fuzz_file& file, CheckNew check_new)
+void fuzz_reader(Reader read, const uint8_t* data, size_t size, temp_file& file, CheckNew check_new)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string& path = file.write(data, size);
@@ -163,7 +144,7 @@ void fuzz_reader(Reader read, const uint8_t* data, size_t size, fuzz_file& file,
 }
 
 template <class Reader>
-void fuzz_reader(Reader read, const uint8_t* data, size_t size, fuzz_file& file)
+void fuzz_reader(Reader read, const uint8_t* data, size_t size, temp_file& file)
 {
     fuzz_reader(read, data, size, file,
                 [](sequence_list::const_iterator, sequence_list::const_iterator, bool) {});

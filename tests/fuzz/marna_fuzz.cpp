@@ -7,7 +7,7 @@
 // records. Names are never empty and never "ConSeq" or "Seq".
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
+    static temp_file file("", fuzz_directory());
     fuzz_reader(
         parse_marna, data, size, file,
         [](sequence_list::const_iterator first, sequence_list::const_iterator last, bool success) {

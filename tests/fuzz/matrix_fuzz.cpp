@@ -266,7 +266,7 @@ std::string expected_syntax_error(const std::string& path, const std::string& te
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
+    static temp_file file("", fuzz_directory());
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string& path = file.write(data, size);
 

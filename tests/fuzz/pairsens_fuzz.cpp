@@ -61,8 +61,8 @@ std::string padded(const std::string& text, size_t width)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static fuzz_file file;
-    static fuzz_file printed_file("-printed");
+    static temp_file file("", fuzz_directory());
+    static temp_file printed_file("", fuzz_directory());
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string& path = file.write(data, size);
 

@@ -13,7 +13,6 @@
 #include <list>
 #include <mutex>
 #include <random>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -28,32 +27,6 @@ std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
     const std::uint64_t r = replicate;
     std::seed_seq words{low(seed), high(seed), low(r), high(r)};
     return std::mt19937(words);
-}
-
-// The splits of one replicate's tree, as BIONJ collected them, each once and as the side
-// without taxon 0: BIONJ adds a split from whichever side its joins reach it, sometimes from
-// both, so counting its sides as they come would spread a split's support over two entries
-// (a split in every replicate could show 55%). Taken from one side, every split is a cluster
-// of the tree rooted at taxon 0, which is how the tree is built bottom-up. Splits of a single
-// taxon say nothing and are left out.
-void add_tree_splits(const phylokit::CountedSets& collected, unsigned long n,
-                     phylokit::CountedSets& splits)
-{
-    std::set<phylokit::taxon_set> seen;
-    for (const auto& entry : collected) {
-        const phylokit::taxon_set& side = entry.first;
-        phylokit::taxon_set split;
-        if (side.count(0) == 0)
-            split = side;
-        else
-            for (std::uint32_t taxon = 1; taxon < n; ++taxon)
-                if (side.count(taxon) == 0)
-                    split.insert(split.end(), taxon);
-        if (split.size() >= 2 && split.size() + 2 <= n)
-            seen.insert(std::move(split));
-    }
-    for (const phylokit::taxon_set& split : seen)
-        splits.add_set(split, 1);
 }
 
 } // namespace
@@ -101,7 +74,7 @@ std::string run_bootstrap(const std::string& path, const bootstrap_settings& set
             }
             collected.clear();
             phylokit::bionj(matrix, collected, quiet);
-            add_tree_splits(collected, n, *splits);
+            splits->add_tree(collected, n);
             const unsigned long finished = done.fetch_add(1) + 1;
             if (!state.on_calling_thread())
                 return;

@@ -268,6 +268,8 @@ rate_matrix jukes_cantor_rates()
     return rates;
 }
 
+// Jukes and Cantor (1969): with every substitution equally likely, a share p of differing
+// sites gives d = -3/4 ln(1 - 4p/3) substitutions per site.
 double detail::correctionJukes(const divergence_matrix& s)
 {
     const double n = sum(s);
@@ -282,6 +284,8 @@ double detail::correctionJukes(const divergence_matrix& s)
     return -0.75 * std::log(f);
 }
 
+// Kimura (1980), the two-parameter model: with shares P of transitions and Q of transversions,
+// d = 1/2 ln(1 / (1 - 2P - Q)) + 1/4 ln(1 / (1 - 2Q)) substitutions per site.
 double detail::correctionKimura(const divergence_matrix& s)
 {
     const double n = sum(s);
@@ -299,6 +303,15 @@ double detail::correctionKimura(const divergence_matrix& s)
     return 0.5 * std::log(1 / transitions) + 0.25 * std::log(1 / transversions);
 }
 
+// The determinant form of Barry and Hartigan (1987): the divergence matrix with each row divided
+// by its sum is the matrix of substitution probabilities from one sequence to the other, and
+// they estimate the distance as -1/4 ln of its determinant. Here ln det is divided by
+// ln det exp(R), which is trace(R), instead: the time t at which exp(t R) has the observed
+// determinant. For the Jukes-Cantor rates (trace -4/100, and t reported as t / 100) that is
+// Barry and Hartigan's -1/4 ln det exactly. S is symmetric, so its row sums are its column
+// sums and the determinant is also that of the paralinear (LogDet) distance of Lake (1994) and
+// Lockhart, Steel, Hendy and Penny (1994), det S / sqrt(det D_row det D_column), taken of the
+// pooled counts F + F^T rather than of F itself.
 double detail::correctionLogDet(const divergence_matrix& s, const rate_matrix& rates,
                                 ExpMType exp_type)
 {

@@ -63,22 +63,6 @@ bool rows_compatible(const std::uint64_t* a, const std::uint64_t* b, std::size_t
     return true;
 }
 
-// {0, ..., num_seq - 1} without the elements of `s`.
-taxon_set complement(const taxon_set& s, unsigned long num_seq)
-{
-    taxon_set c;
-    c.reserve(num_seq > s.size() ? num_seq - s.size() : 0);
-    auto x = s.begin();
-    for (unsigned long t = 0; t < num_seq; ++t) {
-        while (x != s.end() && *x < t)
-            ++x;
-        if (x != s.end() && *x == t)
-            continue;
-        c.emplace_hint(c.end(), static_cast<std::uint32_t>(t));
-    }
-    return c;
-}
-
 } // namespace
 
 bool CountedSets::SizedLexicographyOrder::operator()(const taxon_set& a, const taxon_set& b) const
@@ -104,6 +88,21 @@ void CountedSets::add_set(taxon_set&& set, unsigned long count)
         place->second += count;
     else
         sets_.emplace_hint(place, std::move(set), count);
+}
+
+void CountedSets::add_tree(const CountedSets& sides, unsigned long num_seq)
+{
+    std::vector<taxon_set> splits;
+    splits.reserve(sides.sets_.size());
+    for (const auto& entry : sides.sets_) {
+        taxon_set split = side_without_first(entry.first, num_seq);
+        if (split.size() >= 2 && split.size() + 2 <= num_seq)
+            splits.push_back(std::move(split));
+    }
+    std::sort(splits.begin(), splits.end());
+    splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
+    for (taxon_set& split : splits)
+        add_set(std::move(split), 1);
 }
 
 unsigned long CountedSets::get_count(const taxon_set& set) const

@@ -29,6 +29,14 @@ class CountedSets {
     void add_set(const taxon_set& set, unsigned long count);
     void add_set(taxon_set&& set, unsigned long count);
 
+    // Adds the splits of one tree over `num_seq` taxa, given as the sides its edges were seen
+    // from: each split once, with count 1, as its side without taxon 0. BIONJ reaches a split
+    // from whichever side its joins come, sometimes from both, so counting sides as they come
+    // would spread a split's support over two entries (a split of every tree could show 55%).
+    // Taken from one side, every split is a cluster of the tree rooted at taxon 0. Splits that
+    // set apart fewer than two taxa say nothing and are left out.
+    void add_tree(const CountedSets& sides, unsigned long num_seq);
+
     // The set's count, 0 when it was never added.
     unsigned long get_count(const taxon_set& set) const;
 

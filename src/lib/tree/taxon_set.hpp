@@ -14,4 +14,13 @@ namespace phylokit {
 // are hundreds of thousands of them.
 using taxon_set = boost::container::flat_set<std::uint32_t>;
 
+// The other side of a split among `num_taxa` taxa: {0, ..., num_taxa - 1} without the elements
+// of `side`. Elements of `side` beyond the taxa are ignored.
+taxon_set complement(const taxon_set& side, unsigned long num_taxa);
+
+// A split among `num_taxa` taxa named by one side, the side that lacks taxon 0: `side` itself
+// when it lacks taxon 0, else its complement. Either side of a split gives the same set, so a
+// split seen from both sides is known as one.
+taxon_set side_without_first(const taxon_set& side, unsigned long num_taxa);
+
 } // namespace phylokit

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -153,32 +153,11 @@ TEST(BionjSplits, RejectsWhatItCannotBuild)
     }
 }
 
-// {0, ..., n - 1} without `s`.
-taxon_set complement(const taxon_set& s, unsigned long n)
-{
-    taxon_set c;
-    for (std::uint32_t t = 0; t < n; ++t) {
-        if (!s.count(t))
-            c.insert(t);
-    }
-    return c;
-}
-
-// The splits of the inner edges, each as its side without taxon 0.
-using split_list = std::set<taxon_set>;
-
-void add_split(split_list& splits, const taxon_set& side, unsigned long n)
-{
-    taxon_set normal = side.count(0) ? complement(side, n) : side;
-    if (normal.size() >= 2 && normal.size() + 2 <= n)
-        splits.insert(normal);
-}
-
 // The inner edges of a Newick tree whose leaves are named t0, t1, ...: every parenthesised
-// group but the outermost.
-split_list newick_splits(const std::string& text, unsigned long n)
+// group but the outermost, as the taxa inside it.
+CountedSets newick_groups(const std::string& text)
 {
-    split_list splits;
+    CountedSets groups;
     std::vector<taxon_set> open;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -190,7 +169,7 @@ split_list newick_splits(const std::string& text, unsigned long n)
             taxon_set group = std::move(open.back());
             open.pop_back();
             if (!open.empty()) {
-                add_split(splits, group, n);
+                groups.add_set(group, 1);
                 open.back().insert(group.begin(), group.end());
             }
             ++i;
@@ -209,7 +188,7 @@ split_list newick_splits(const std::string& text, unsigned long n)
             ++i;
         }
     }
-    return splits;
+    return groups;
 }
 
 // For random matrices without ties, the split variant collects exactly the inner edges of the
@@ -238,12 +217,11 @@ TEST(BionjSplits, CollectsTheEdgesOfTheTreeThatTheNamesVariantPrints)
         CountedSets sets;
         phylokit::bionj(m, sets, sink);
 
-        split_list collected;
-        for (const auto& entry : sets)
-            add_split(collected, entry.first, n);
-        const split_list printed = newick_splits(newick.str(), n);
-        EXPECT_EQ(printed.size(), n - 3);
-        EXPECT_EQ(collected, printed);
+        CountedSets collected, printed;
+        collected.add_tree(sets, n);
+        printed.add_tree(newick_groups(newick.str()), n);
+        EXPECT_EQ(std::distance(printed.begin(), printed.end()), static_cast<long>(n - 3));
+        EXPECT_EQ(contents(collected), contents(printed));
 
         // A matrix handed over adds the same sets and is left empty.
         CountedSets handed_sets;

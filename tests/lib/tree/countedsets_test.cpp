@@ -250,6 +250,52 @@ TEST(CountedSets, ConsenseIgnoresElementsBeyondTheTaxaInComplements)
     EXPECT_EQ(dump(sets), "0-1|9 size: 3|count: 4\n2-4 size: 3|count: 4\n");
 }
 
+TEST(TaxonSet, NamesASplitByItsSideWithoutTaxonZero)
+{
+    struct Case {
+        const char* name;
+        taxon_set side;
+        unsigned long taxa;
+        taxon_set other, without_first;
+    };
+    const Case cases[] = {
+        {"side without taxon 0", {2, 3}, 5, {0, 1, 4}, {2, 3}},
+        {"side with taxon 0", {0, 1, 4}, 5, {2, 3}, {2, 3}},
+        {"taxon 0 alone", {0}, 4, {1, 2, 3}, {1, 2, 3}},
+        {"no taxa", {}, 3, {0, 1, 2}, {}},
+        {"all taxa", {0, 1, 2}, 3, {}, {}},
+        {"elements beyond the taxa", {0, 2, 7}, 4, {1, 3}, {1, 3}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(phylokit::complement(row.side, row.taxa), row.other);
+        EXPECT_EQ(phylokit::side_without_first(row.side, row.taxa), row.without_first);
+    }
+}
+
+// BIONJ may reach one split from both sides; a tree's split counts once all the same, and
+// splits setting apart a single taxon (or none) are left out.
+TEST(CountedSets, AddsEachSplitOfATreeOnceAsItsSideWithoutTaxonZero)
+{
+    CountedSets sides;
+    sides.add_set({0, 1}, 1);       // the split {2,3,4,5}, from the side with taxon 0
+    sides.add_set({2, 3, 4, 5}, 1); // the same split, from the other side
+    sides.add_set({4, 5}, 1);
+    sides.add_set({0, 1, 2, 3, 5}, 1); // a single taxon set apart
+    sides.add_set({3}, 1);
+    sides.add_set({0, 1, 2, 3, 4, 5}, 1);
+
+    CountedSets splits;
+    splits.add_tree(sides, 6);
+    EXPECT_EQ(dump(splits), "4-5 size: 2|count: 1\n2-5 size: 4|count: 1\n");
+
+    CountedSets second;
+    second.add_set({2, 3}, 1);
+    splits.add_tree(second, 6);
+    splits.add_tree(sides, 6);
+    EXPECT_EQ(dump(splits), "2-3 size: 2|count: 1\n4-5 size: 2|count: 2\n2-5 size: 4|count: 2\n");
+}
+
 namespace reference {
 
 // `consense` written as plainly as possible, with the pairwise `is_compatible`.

@@ -8,7 +8,7 @@
 #      awk and sed (upper case, U as T, other letters as A).
 # Installs the peers when missing. Exits non-zero when a check fails.
 #
-# Usage: bench/compare_alignment_peers.sh [HELIXOR_CLI]
+# Usage: bench/peers/compare_alignment_peers.sh [HELIXOR_CLI]
 set -euo pipefail
 
 cli=${1:-build-bench/src/cli/helixor-cli}

@@ -16,7 +16,7 @@
 #      50% support are compared.
 # Alignments come from make_alignment (a random tree, every site changing along every branch).
 #
-# Usage: bench/compare_distance_peers.sh [BUILD_DIR]
+# Usage: bench/peers/compare_distance_peers.sh [BUILD_DIR]
 #   BUILD_DIR (default build-bench) is a build with -DHELIXOR_BUILD_BENCH=ON.
 set -euo pipefail
 

@@ -7,7 +7,7 @@
 #     (--distance --neighbor --norandom), for speed.
 # Every program runs as a whole process on the same file, reading included.
 #
-# Usage: bench/compare_peers.sh [HELIXOR_CLI] [SIZES...]
+# Usage: bench/peers/compare_peers.sh [HELIXOR_CLI] [SIZES...]
 #   HELIXOR_CLI defaults to build-bench/src/cli/helixor-cli; SIZES to 500 1000 2000 3000.
 # The matrices come from a random tree (ape::rtree) with small random noise, scaled to whole
 # numbers large enough that no two criteria tie. ape refuses distances above 100, so it gets

@@ -6,7 +6,7 @@
 # /usr/bin/time) with the ratios. The load of the machine is printed before and after each
 # row: the seconds of a busy machine mean little, the ratios of alternated runs hold up better.
 #
-# Usage: bench/side_by_side.sh [-r ROUNDS] [-s "SIZES"] [BUILD_DIR [ROW...]]
+# Usage: bench/peers/side_by_side.sh [-r ROUNDS] [-s "SIZES"] [BUILD_DIR [ROW...]]
 #   BUILD_DIR   a build with -DHELIXOR_BUILD_BENCH=ON (helixor-cli and the input generators);
 #               build-bench, where `make bench` builds, by default
 #   ROW         the rows to run, all by default: bionj pairsens matrix ct foldconv

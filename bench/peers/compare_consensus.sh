@@ -8,7 +8,7 @@
 # R draws the matrices and writes them to a file that both sides read; reading is not timed on
 # either side.
 #
-# Usage: bench/compare_consensus.sh [CONSENSUS_BENCH] [MATRICES] [TAXA]
+# Usage: bench/peers/compare_consensus.sh [CONSENSUS_BENCH] [MATRICES] [TAXA]
 #   CONSENSUS_BENCH defaults to build-bench/bench/consensus_bench; MATRICES to 1000, TAXA to 200.
 set -euo pipefail
 

@@ -1,0 +1,78 @@
+#include "aligncode_functions.hpp"
+#include "correction.hpp"
+#include "distance.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using phylokit::CorrectionModel;
+
+// A distance matrix as a peer wrote it, in full precision: one line per sequence, its name and
+// its distances to every sequence in order.
+struct named_matrix {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> rows;
+};
+
+named_matrix read_peer_matrix(const std::string& path)
+{
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << "cannot open " << path;
+    named_matrix m;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        std::vector<double> row;
+        for (double value; fields >> value;)
+            row.push_back(value);
+        EXPECT_TRUE(fields.eof()) << "unreadable line in " << path << ": " << line;
+        m.names.push_back(name);
+        m.rows.push_back(row);
+    }
+    return m;
+}
+
+// ape's dist.dna on an alignment of our own (tests/data/nucleotides_20x500/README.md says how
+// they were made): the closed-form models must agree with it to the last digits, so that a
+// fault in a formula fails here rather than in a comparison run by hand.
+TEST(PeerDistances, JukesCantorAndKimuraAgreeWithApe)
+{
+    const std::string folder = std::string(HELIXOR_TEST_DATA) + "/nucleotides_20x500";
+    phylokit::AlignCode code;
+    phylokit::parse_file(code, folder + "/alignment.fasta", phylokit::FileType::fasta);
+    ASSERT_EQ(code.get_num_sequences(), 20u);
+
+    const struct {
+        CorrectionModel model;
+        const char* file;
+    } peers[] = {{CorrectionModel::Jukes, "ape_jc69.txt"},
+                 {CorrectionModel::Kimura, "ape_k80.txt"}};
+    for (const auto& peer : peers) {
+        SCOPED_TRACE(peer.file);
+        const named_matrix expected = read_peer_matrix(folder + "/" + peer.file);
+        ASSERT_EQ(expected.names, code.get_sequence_names());
+
+        tMatrix<double> matrix;
+        phylokit::compute_distance(code, matrix, phylokit::jukes_cantor_rates(), peer.model,
+                                   phylokit::ExpMType::Pade, phylokit::FZero::Newton);
+        ASSERT_EQ(matrix.rows, expected.rows.size());
+        for (unsigned long i = 0; i < matrix.rows; ++i) {
+            ASSERT_EQ(expected.rows[i].size(), matrix.columns) << "row " << i;
+            for (unsigned long j = 0; j < matrix.columns; ++j) {
+                const double theirs = expected.rows[i][j];
+                EXPECT_LE(std::fabs(matrix(i, j) - theirs), 1e-9 * std::fabs(theirs))
+                    << "pair " << i << ", " << j << ": " << matrix(i, j) << " against " << theirs;
+            }
+        }
+    }
+}
+
+} // namespace
