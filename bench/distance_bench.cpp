@@ -11,6 +11,7 @@
 #include "bootstrap_run.hpp"
 #include "distance.hpp"
 #include "pair_counts.hpp"
+#include "run_text.hpp"
 #include "temp_file.hpp"
 #include "tree_alignment.hpp"
 
@@ -173,12 +174,11 @@ void bootstrap_run(benchmark::State& state)
         fasta << '>' << a.names[i] << '\n' << a.sequences[i] << '\n';
     const temp_file file(fasta.str());
     const std::string& path = file.path();
-    bootstrap_settings settings;
+    bootstrap_options settings;
     settings.replicates = 100;
     settings.seed = 1;
-    run_progress quiet;
     for (auto _ : state)
-        benchmark::DoNotOptimize(run_bootstrap(path, settings, 0, quiet));
+        benchmark::DoNotOptimize(run_text(run_bootstrap, path, settings));
 }
 BENCHMARK(bootstrap_run)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,6 +6,7 @@
 // (the strict rules give up at the first base line, and the lenient rules read the entry).
 
 #include "foldconv_run.hpp"
+#include "run_text.hpp"
 #include "temp_file.hpp"
 
 #include <benchmark/benchmark.h>
@@ -40,8 +41,7 @@ std::string generated_brackets()
 
 std::string convert(const std::string& path, ct_reading reading = ct_reading::strict)
 {
-    return run_foldconv(
-        path, [](const std::string&) { return false; }, reading);
+    return run_text(run_foldconv, path, foldconv_options{reading});
 }
 
 const temp_file& bracket_file()

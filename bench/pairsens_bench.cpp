@@ -18,6 +18,7 @@
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
 #include "pairsens_run.hpp"
+#include "run_text.hpp"
 #include "temp_file.hpp"
 
 #include <benchmark/benchmark.h>
@@ -175,20 +176,20 @@ void pairsens_run(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        std::string text;
+        pairsens_options options;
         switch (which) {
         case 0:
-            text = run_pairsens_matrix(path, cbc_definition::directed);
             break;
         case 1:
-            text = run_pairsens_hemi(path);
+            options.output = pairsens_output::hemi;
             break;
         case 2:
-            text = run_pairsens_matrix(path, cbc_definition::symmetric);
+            options.definition = cbc_definition::symmetric;
             break;
         default:
-            text = run_pairsens_groups(path, cbc_definition::directed);
+            options.output = pairsens_output::groups;
         }
+        const std::string text = run_text(run_pairsens, path, options);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(text.data());
     }
@@ -233,7 +234,10 @@ void pairsens_report(benchmark::State& state)
         counting_buffer sink;
         std::ostream out(&sink);
         const auto start = std::chrono::steady_clock::now();
-        run_pairsens_report(path, cbc_definition::directed, out);
+        pairsens_options options;
+        options.output = pairsens_output::report;
+        run_context quiet;
+        run_pairsens(path, options, out, quiet);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         report_bytes = sink.bytes;
         report_rows = sink.lines - 1;

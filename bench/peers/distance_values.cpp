@@ -5,10 +5,10 @@
 // Usage: distance_values FILE [jukes|kimura|gtr|logdet] [newton|derivation|robust|parabolic]
 //                        [RATES_FILE]
 
-#include "alignment_input.hpp"
 #include "distance.hpp"
 #include "distance_run.hpp"
 #include "run_failure.hpp"
+#include "run_inputs.hpp"
 
 #include <cstdio>
 #include <iostream>
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
             options.fzero = estimators.at(argv[3]);
         if (argc > 4)
             options.rates = read_rate_matrix_file(argv[4]);
-        const phylokit::AlignCode code = read_alignment_input(argv[1]);
+        const phylokit::AlignCode code = read_nucleotide_alignment(argv[1]);
         tMatrix<double> matrix;
         ProgressSink quiet;
         phylokit::compute_distances(code, matrix, options, 0, quiet);

@@ -14,10 +14,7 @@
 
 namespace {
 
-const char* const bootstrap_usage =
-    "Usage: helixor-cli bootstrap [--replicates N] [--seed S] [--model MODEL] [--rates FILE]\n"
-    "                             [--exp METHOD] [--estimator NAME] [FILE]\n"
-    "\n"
+const char* const bootstrap_description =
     "Draws N bootstrap replicates of the nucleotide alignment in FILE (standard input when\n"
     "FILE is \"-\" or absent; FASTA or EMBL, as for distance): each replicate has as many\n"
     "sites as the alignment, drawn at random with replacement. Every replicate is turned\n"
@@ -27,13 +24,13 @@ const char* const bootstrap_usage =
     "and the percentage of replicates whose tree holds the node's split; the first sequence\n"
     "stands beside the clusters that hold the others. The replicates are computed on all\n"
     "cores, and the same seed gives the same tree whatever their number; when standard\n"
-    "error is a terminal, it shows how many replicates are done.\n"
-    "\n"
-    "  --replicates N     the number of replicates, 100 by default\n"
-    "  --seed S           a whole number from 0 to 18446744073709551615 that fixes the\n"
-    "                     replicates; without it a seed is drawn and printed on standard\n"
-    "                     error (\"helixor-cli bootstrap: seed S\"), so that the run can be\n"
-    "                     repeated\n";
+    "error is a terminal, it shows how many replicates are done.\n";
+
+// A run's options, and whether the seed was given or is to be drawn.
+struct bootstrap_request {
+    bootstrap_options options;
+    bool seed_given = false;
+};
 
 // A whole number of decimal digits only, or nothing when it does not fit.
 std::optional<std::uint64_t> whole_number(const std::string& text)
@@ -51,49 +48,66 @@ std::optional<std::uint64_t> whole_number(const std::string& text)
     return value;
 }
 
+const subcommand_table<bootstrap_request>& bootstrap_table()
+{
+    static const subcommand_table<bootstrap_request> table = [] {
+        std::vector<option_row<bootstrap_request>> rows = {
+            valued<bootstrap_request>(
+                "--replicates", "N", "the number of replicates, 100 by default",
+                [](bootstrap_request& r, const std::string& text) -> std::string {
+                    const std::optional<std::uint64_t> number = whole_number(text);
+                    if (!number || *number == 0 || *number > ULONG_MAX)
+                        return "--replicates needs a whole number of 1 or more, not '" + text + "'";
+                    r.options.replicates = static_cast<unsigned long>(*number);
+                    return "";
+                }),
+            valued<bootstrap_request>(
+                "--seed", "S",
+                "a whole number from 0 to 18446744073709551615 that fixes the\n"
+                "replicates; without it a seed is drawn and printed on standard\n"
+                "error (\"helixor-cli bootstrap: seed S\"), so that the run can be\n"
+                "repeated",
+                [](bootstrap_request& r, const std::string& text) -> std::string {
+                    const std::optional<std::uint64_t> number = whole_number(text);
+                    if (!number)
+                        return "--seed needs a whole number from 0 to 18446744073709551615, "
+                               "not '" +
+                               text + "'";
+                    r.options.seed = *number;
+                    r.seed_given = true;
+                    return "";
+                }),
+        };
+        const auto distance = shared_rows<bootstrap_request, distance_options>(
+            distance_rows(), "distance options",
+            [](bootstrap_request& r) -> distance_options& { return r.options.distance; });
+        rows.insert(rows.end(), distance.begin(), distance.end());
+        return subcommand_table<bootstrap_request>({"bootstrap", bootstrap_description,
+                                                    "bootstrap tree of an alignment with support",
+                                                    synopsis_values::names, 21},
+                                                   rows);
+    }();
+    return table;
+}
+
+int bootstrap_main(const std::vector<std::string>& args)
+{
+    bootstrap_request request;
+    std::string file;
+    if (const auto status = take_arguments(bootstrap_table(), args, request, file))
+        return *status;
+    if (!request.seed_given) {
+        std::random_device device;
+        request.options.seed = (static_cast<std::uint64_t>(device()) << 32) | device();
+        std::cerr << "helixor-cli bootstrap: seed " << request.options.seed << std::endl;
+    }
+    terminal_progress context("bootstrap", "replicates");
+    return run_on_input(file, run_bootstrap, request.options, context);
+}
+
 } // namespace
 
-int bootstrap_command(const std::vector<std::string>& args)
+command bootstrap_command()
 {
-    subcommand_arguments parsed;
-    std::vector<std::string> valued = distance_option_names();
-    valued.insert(valued.end(), {"--replicates", "--seed"});
-    if (int status = parse_subcommand_arguments("bootstrap", args, {}, parsed, valued);
-        status != exit_ok)
-        return status;
-    if (parsed.help) {
-        std::cout << bootstrap_usage << distance_options_help;
-        return exit_ok;
-    }
-    distance_choice choice;
-    if (int status = take_distance_options("bootstrap", parsed, choice); status != exit_ok)
-        return status;
-    bootstrap_settings settings;
-    if (const std::string* text = option_value(parsed, "--replicates")) {
-        const std::optional<std::uint64_t> number = whole_number(*text);
-        if (!number || *number == 0 || *number > ULONG_MAX)
-            return usage_error("bootstrap: --replicates needs a whole number of 1 or more, not '" +
-                               *text + "'");
-        settings.replicates = static_cast<unsigned long>(*number);
-    }
-    if (const std::string* text = option_value(parsed, "--seed")) {
-        const std::optional<std::uint64_t> number = whole_number(*text);
-        if (!number)
-            return usage_error(
-                "bootstrap: --seed needs a whole number from 0 to 18446744073709551615, not '" +
-                *text + "'");
-        settings.seed = *number;
-    }
-    else {
-        std::random_device device;
-        settings.seed = (static_cast<std::uint64_t>(device()) << 32) | device();
-        std::cerr << "helixor-cli bootstrap: seed " << settings.seed << std::endl;
-    }
-
-    terminal_progress progress("bootstrap", "replicates");
-    return run_on_input(parsed.file, [&](const std::string& path) {
-        const finish_on_exit erase(progress);
-        settings.distance = chosen_options(choice);
-        return run_bootstrap(path, settings, 0, progress);
-    });
+    return {"bootstrap", [] { return overview_entry(bootstrap_table().spec); }, bootstrap_main};
 }

@@ -7,7 +7,8 @@
 // returns the exit status: 0 success, 1 rejected input, 2 usage error.
 struct command {
     const char* name;
-    const char* synopsis;
+    // Its entry in the overview of `helixor-cli --help`.
+    std::string (*overview)();
     int (*run)(const std::vector<std::string>& args);
 };
 

@@ -2,63 +2,62 @@
 #include "convert_run.hpp"
 #include "subcommand_frame.hpp"
 
-#include <iostream>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
-const char* const convert_usage =
-    "Usage: helixor-cli convert --to fasta|embl [--from fasta|embl] [FILE]\n"
-    "\n"
+const char* const convert_description =
     "Reads the alignment in FILE (standard input when FILE is \"-\" or absent) and writes it\n"
     "to standard output in the format given by --to. Without --from, a text whose first\n"
     "non-blank character is \">\" is read as FASTA, any other as EMBL; a text without any\n"
     "non-blank character is an empty alignment and gives no output. Sequences are written in\n"
-    "upper case, U as T, and letters that are no nucleotide code as A.\n"
-    "\n"
-    "  --to FORMAT    fasta or embl: the format to write\n"
-    "  --from FORMAT  fasta or embl: the format to read, instead of guessing it\n";
+    "upper case, U as T, and letters that are no nucleotide code as A.\n";
 
-// The format named by the value of `option`, if it was given. Returns exit_ok or the status of
-// a usage error for a name that is no format.
-int format_option(const subcommand_arguments& parsed, const char* option,
-                  std::optional<phylokit::FileType>& format)
+// An option that must be given.
+option_row<convert_options> required(option_row<convert_options> row)
 {
-    const std::string* value = option_value(parsed, option);
-    if (!value)
-        return exit_ok;
-    if (*value == "fasta")
-        format = phylokit::FileType::fasta;
-    else if (*value == "embl")
-        format = phylokit::FileType::embl;
-    else
-        return usage_error("convert: unknown format '" + *value + "' for " + option +
-                           " (use fasta or embl)");
-    return exit_ok;
+    row.spec.required = true;
+    return row;
+}
+
+// --to or --from, whose value names a format.
+option_row<convert_options> format_option(const char* name, const char* help,
+                                          void (*set)(convert_options&, phylokit::FileType))
+{
+    option_row<convert_options> row = choice<convert_options, phylokit::FileType>(
+        name, "FORMAT", help, set,
+        {{"fasta", phylokit::FileType::fasta}, {"embl", phylokit::FileType::embl}});
+    row.spec.refusal = "unknown format '%v' for %o (use %w)";
+    return row;
+}
+
+const subcommand_table<convert_options>& convert_table()
+{
+    static const subcommand_table<convert_options> table(
+        {"convert", convert_description, "alignment in FASTA or EMBL", synopsis_values::words, 17},
+        {
+            required(format_option("--to", "fasta or embl: the format to write",
+                                   [](convert_options& o, phylokit::FileType f) { o.to = f; })),
+            format_option("--from", "fasta or embl: the format to read, instead of guessing it",
+                          [](convert_options& o, phylokit::FileType f) { o.from = f; }),
+        });
+    return table;
+}
+
+int convert_main(const std::vector<std::string>& args)
+{
+    convert_options options;
+    std::string file;
+    if (const auto status = take_arguments(convert_table(), args, options, file))
+        return *status;
+    terminal_progress context;
+    return run_on_input(file, run_convert, options, context);
 }
 
 } // namespace
 
-int convert_command(const std::vector<std::string>& args)
+command convert_command()
 {
-    subcommand_arguments parsed;
-    if (int status = parse_subcommand_arguments("convert", args, {}, parsed, {"--to", "--from"});
-        status != exit_ok)
-        return status;
-    if (parsed.help) {
-        std::cout << convert_usage;
-        return exit_ok;
-    }
-    std::optional<phylokit::FileType> to;
-    std::optional<phylokit::FileType> from;
-    for (auto [option, format] : {std::pair{"--to", &to}, std::pair{"--from", &from}})
-        if (int status = format_option(parsed, option, *format); status != exit_ok)
-            return status;
-    if (!to)
-        return usage_error("convert: missing --to fasta|embl");
-    return run_on_input(
-        parsed.file, [from, to](const std::string& path) { return run_convert(path, from, *to); });
+    return {"convert", [] { return overview_entry(convert_table().spec); }, convert_main};
 }

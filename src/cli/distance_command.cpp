@@ -4,17 +4,12 @@
 #include "subcommand_frame.hpp"
 #include "terminal_progress.hpp"
 
-#include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const distance_usage =
-    "Usage: helixor-cli distance [--model jukes|kimura|gtr|logdet] [--rates FILE]\n"
-    "                            [--exp pade|taylor]\n"
-    "                            [--estimator derivation|newton|robust|parabolic] [FILE]\n"
-    "\n"
+const char* const distance_description =
     "Reads the nucleotide alignment in FILE (standard input when FILE is \"-\" or absent),\n"
     "as FASTA when its first non-blank character is \">\" and as EMBL otherwise, and writes\n"
     "the distances between all its sequences to standard output: the number of sequences,\n"
@@ -23,28 +18,30 @@ const char* const distance_usage =
     "sites where both hold A, C, G or T (U); gaps and ambiguity codes are left out pair by\n"
     "pair. The distances are computed on all cores; when standard error is a terminal, it\n"
     "shows how many pairs are done. A distance that the model cannot give (sequences too\n"
-    "divergent for it, say) stops the run with a message naming the pair.\n"
-    "\n";
+    "divergent for it, say) stops the run with a message naming the pair.\n";
+
+const subcommand_table<distance_options>& distance_table()
+{
+    static const subcommand_table<distance_options> table(
+        {"distance", distance_description, "model-corrected distances of an alignment",
+         synopsis_values::words, 21},
+        distance_rows());
+    return table;
+}
+
+int distance_main(const std::vector<std::string>& args)
+{
+    distance_options options;
+    std::string file;
+    if (const auto status = take_arguments(distance_table(), args, options, file))
+        return *status;
+    terminal_progress context("distance", "pairs");
+    return run_on_input(file, run_distance, options, context);
+}
 
 } // namespace
 
-int distance_command(const std::vector<std::string>& args)
+command distance_command()
 {
-    subcommand_arguments parsed;
-    distance_choice choice;
-    if (int status =
-            parse_subcommand_arguments("distance", args, {}, parsed, distance_option_names());
-        status != exit_ok)
-        return status;
-    if (parsed.help) {
-        std::cout << distance_usage << distance_options_help;
-        return exit_ok;
-    }
-    if (int status = take_distance_options("distance", parsed, choice); status != exit_ok)
-        return status;
-    terminal_progress progress("distance", "pairs");
-    return run_on_input(parsed.file, [&choice, &progress](const std::string& path) {
-        const finish_on_exit erase(progress);
-        return run_distance(path, chosen_options(choice), progress);
-    });
+    return {"distance", [] { return overview_entry(distance_table().spec); }, distance_main};
 }

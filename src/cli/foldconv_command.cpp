@@ -3,53 +3,73 @@
 #include "run_failure.hpp"
 #include "subcommand_frame.hpp"
 
-#include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const foldconv_usage =
-    "Usage: helixor-cli foldconv [--keep-partial] [--lenient] [FILE]\n"
-    "\n"
+const char* const foldconv_description =
     "Converts CT text into bracket-dot-bracket text, or bracket-dot-bracket text into CT\n"
     "text, depending on which reader accepts FILE (standard input when FILE is \"-\" or\n"
-    "absent). The converted text goes to standard output.\n"
-    "\n"
-    "  --keep-partial  when a later CT entry is damaged, convert the complete entries before\n"
-    "                  it instead of stopping with the question \"Continue to Transform?\"\n"
-    "  --lenient       also read CT text as other programs write it: a header of the base\n"
-    "                  count alone or with a title and no energy field, base lines of more\n"
-    "                  than six columns, blank lines and \"#\" comment lines around entries\n";
+    "absent). The converted text goes to standard output.\n";
+
+struct foldconv_request {
+    foldconv_options options;
+    bool keep_partial = false;
+};
+
+const subcommand_table<foldconv_request>& foldconv_table()
+{
+    static const subcommand_table<foldconv_request> table(
+        {"foldconv", foldconv_description,
+         "CT -> bracket-dot-bracket, or bracket-dot-bracket -> CT", synopsis_values::words, 18},
+        {
+            flag<foldconv_request>(
+                "--keep-partial",
+                "when a later CT entry is damaged, convert the complete entries before\n"
+                "it instead of stopping with the question \"Continue to Transform?\"",
+                [](foldconv_request& r) { r.keep_partial = true; }),
+            flag<foldconv_request>(
+                "--lenient",
+                "also read CT text as other programs write it: a header of the base\n"
+                "count alone or with a title and no energy field, base lines of more\n"
+                "than six columns, blank lines and \"#\" comment lines around entries",
+                [](foldconv_request& r) { r.options.reading = ct_reading::lenient; }),
+        });
+    return table;
+}
+
+// Nobody is there to answer the partial-read question: --keep-partial answers yes beforehand;
+// without it the question's text is the rejection.
+class partial_read_answer : public terminal_progress {
+  public:
+    explicit partial_read_answer(bool keep_partial) : keep_partial_(keep_partial) {}
+    bool ask(const std::string& question) override
+    {
+        if (!keep_partial_)
+            throw run_failure("Continue transform?", question);
+        return true;
+    }
+
+  private:
+    bool keep_partial_;
+};
+
+int foldconv_main(const std::vector<std::string>& args)
+{
+    foldconv_request request;
+    std::string file;
+    if (const auto status = take_arguments(foldconv_table(), args, request, file))
+        return *status;
+    partial_read_answer context(request.keep_partial);
+    // CT text written from a long structure is many times the size of its input, so it goes
+    // out as it is made.
+    return run_on_input(file, run_foldconv, request.options, context);
+}
 
 } // namespace
 
-int foldconv_command(const std::vector<std::string>& args)
+command foldconv_command()
 {
-    subcommand_arguments parsed;
-    if (int status =
-            parse_subcommand_arguments("foldconv", args, {"--keep-partial", "--lenient"}, parsed);
-        status != exit_ok)
-        return status;
-    if (parsed.help) {
-        std::cout << foldconv_usage;
-        return exit_ok;
-    }
-    const bool keep_partial = has_option(parsed, "--keep-partial");
-    const ct_reading reading =
-        has_option(parsed, "--lenient") ? ct_reading::lenient : ct_reading::strict;
-
-    // Without --keep-partial there is nobody to answer the question, so its text is the
-    // rejection.
-    const partial_read_question ask = [keep_partial](const std::string& question) {
-        if (!keep_partial)
-            throw run_failure("Continue transform?", question);
-        return true;
-    };
-    // CT text written from a long structure is many times the size of its input, so it goes
-    // out as it is made; every rejection comes before the first byte.
-    return stream_on_input(parsed.file,
-                           [&ask, reading](const std::string& path, std::ostream& out) {
-                               write_foldconv(path, ask, out, reading);
-                           });
+    return {"foldconv", [] { return overview_entry(foldconv_table().spec); }, foldconv_main};
 }

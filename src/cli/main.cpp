@@ -18,7 +18,7 @@ void print_help(std::ostream& out)
            "\n"
            "Subcommands:\n";
     for (const command& c : all_commands())
-        out << "  " << c.synopsis << "\n";
+        out << c.overview() << "\n";
     out << "\n"
            "  helixor-cli --help | --version | SUBCOMMAND --help\n"
            "\n"

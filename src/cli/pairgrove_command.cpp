@@ -8,18 +8,32 @@
 
 namespace {
 
-const char* const pairgrove_usage =
-    "Usage: helixor-cli pairgrove [FILE]\n"
-    "\n"
+const char* const pairgrove_description =
     "Builds a tree by BIONJ from the distance matrix in FILE (standard input when FILE is \"-\"\n"
     "or absent), as pairsens prints it, and writes the tree as one line of Newick text to\n"
     "standard output.\n";
 
+const subcommand_table<pairgrove_options>& pairgrove_table()
+{
+    static const subcommand_table<pairgrove_options> table(
+        {"pairgrove", pairgrove_description, "BIONJ tree in Newick", synopsis_values::words, 0},
+        {});
+    return table;
+}
+
+int pairgrove_main(const std::vector<std::string>& args)
+{
+    pairgrove_options options(parse_distance_matrix);
+    std::string file;
+    if (const auto status = take_arguments(pairgrove_table(), args, options, file))
+        return *status;
+    terminal_progress context;
+    return run_on_input(file, run_pairgrove, options, context);
+}
+
 } // namespace
 
-int pairgrove_command(const std::vector<std::string>& args)
+command pairgrove_command()
 {
-    return run_plain_subcommand("pairgrove", pairgrove_usage, args, [](const std::string& path) {
-        return run_pairgrove(path, parse_distance_matrix);
-    });
+    return {"pairgrove", [] { return overview_entry(pairgrove_table().spec); }, pairgrove_main};
 }

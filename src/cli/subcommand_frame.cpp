@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <streambuf>
 
 void write_message(const std::string& text)
 {
@@ -31,18 +32,24 @@ const std::string* option_value(const subcommand_arguments& parsed, const std::s
     return nullptr;
 }
 
-int parse_subcommand_arguments(const char* name, const std::vector<std::string>& args,
-                               const std::vector<std::string>& known_options,
-                               subcommand_arguments& parsed,
-                               const std::vector<std::string>& valued_options)
+int parse_subcommand_arguments(const subcommand_spec& spec, const std::vector<std::string>& args,
+                               subcommand_arguments& parsed)
 {
-    const auto is_valued = [&valued_options](const std::string& option) {
-        return std::find(valued_options.begin(), valued_options.end(), option) !=
-               valued_options.end();
+    const std::string name = spec.name;
+    const auto known = [&spec](const std::string& option) -> const option_spec* {
+        for (const option_spec& o : spec.options)
+            if (o.name == option)
+                return &o;
+        return nullptr;
+    };
+    const auto is_valued = [&known](const std::string& option) {
+        const option_spec* o = known(option);
+        return o != nullptr && !o->value.empty();
     };
     const auto take_value = [&](const std::string& option, const std::string& value) {
         if (option_value(parsed, option))
-            return usage_error(std::string(name) + ": option '" + option + "' given twice");
+            return usage_error(name + ": option '" + option + "' given twice");
+        parsed.given.push_back(option);
         parsed.values.emplace_back(option, value);
         return exit_ok;
     };
@@ -52,11 +59,11 @@ int parse_subcommand_arguments(const char* name, const std::vector<std::string>&
         const std::string::size_type equals = arg.find('=');
         if (arg == "--help" || arg == "-h")
             parsed.help = true;
-        else if (std::find(known_options.begin(), known_options.end(), arg) != known_options.end())
-            parsed.options.push_back(arg);
+        else if (known(arg) != nullptr && !is_valued(arg))
+            parsed.given.push_back(arg);
         else if (is_valued(arg)) {
             if (std::next(at) == args.end())
-                return usage_error(std::string(name) + ": option '" + arg + "' needs a value");
+                return usage_error(name + ": option '" + arg + "' needs a value");
             ++at;
             if (int status = take_value(arg, *at); status != exit_ok)
                 return status;
@@ -67,12 +74,11 @@ int parse_subcommand_arguments(const char* name, const std::vector<std::string>&
                 return status;
         }
         else if (arg.empty())
-            return usage_error(std::string(name) +
-                               ": empty FILE argument (use '-' for standard input)");
+            return usage_error(name + ": empty FILE argument (use '-' for standard input)");
         else if (arg.size() > 1 && arg[0] == '-')
-            return usage_error(std::string(name) + ": unknown option '" + arg + "'");
+            return usage_error(name + ": unknown option '" + arg + "'");
         else if (have_file)
-            return usage_error(std::string(name) + ": more than one FILE");
+            return usage_error(name + ": more than one FILE");
         else {
             parsed.file = arg;
             have_file = true;
@@ -81,62 +87,58 @@ int parse_subcommand_arguments(const char* name, const std::vector<std::string>&
     return exit_ok;
 }
 
-bool has_option(const subcommand_arguments& parsed, const std::string& option)
-{
-    return std::find(parsed.options.begin(), parsed.options.end(), option) != parsed.options.end();
-}
+namespace {
+
+// Standard output for a run's text, which erases the progress line before the first byte.
+class output_after_progress : public std::streambuf {
+  public:
+    output_after_progress(std::streambuf* to, terminal_progress& progress)
+        : to_(to), progress_(progress)
+    {
+    }
+
+  protected:
+    int overflow(int c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        progress_.finish();
+        return to_->sputc(traits_type::to_char_type(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        progress_.finish();
+        return to_->sputn(s, n);
+    }
+    int sync() override { return to_->pubsync(); }
+
+  private:
+    std::streambuf* to_;
+    terminal_progress& progress_;
+};
+
+} // namespace
 
 int run_on_input(const std::string& file,
-                 const std::function<std::string(const std::string& path)>& produce)
+                 const std::function<void(const std::string& path, std::ostream& out)>& write,
+                 terminal_progress& context)
 {
-    std::string output;
+    output_after_progress buffer(std::cout.rdbuf(), context);
+    std::ostream out(&buffer);
+    errno = 0;
     try {
+        const finish_on_exit erase(context);
         const input_file input(file);
-        output = produce(input.path());
+        write(input.path(), out);
+        out.flush();
     }
     catch (...) {
         write_message(current_failure_message());
         return exit_rejected;
     }
-    errno = 0;
-    const bool written = std::fwrite(output.data(), 1, output.size(), stdout) == output.size() &&
-                         std::fflush(stdout) == 0;
-    if (written)
+    if (out && std::fflush(stdout) == 0)
         return exit_ok;
     const std::string reason = errno != 0 ? std::strerror(errno) : "write error";
     write_message("helixor-cli: could not write to standard output: " + reason);
     return exit_rejected;
-}
-
-int stream_on_input(const std::string& file,
-                    const std::function<void(const std::string& path, std::ostream& out)>& write)
-{
-    errno = 0;
-    try {
-        const input_file input(file);
-        write(input.path(), std::cout);
-        std::cout.flush();
-    }
-    catch (...) {
-        write_message(current_failure_message());
-        return exit_rejected;
-    }
-    if (std::cout && std::fflush(stdout) == 0)
-        return exit_ok;
-    const std::string reason = errno != 0 ? std::strerror(errno) : "write error";
-    write_message("helixor-cli: could not write to standard output: " + reason);
-    return exit_rejected;
-}
-
-int run_plain_subcommand(const char* name, const char* usage, const std::vector<std::string>& args,
-                         const std::function<std::string(const std::string& path)>& produce)
-{
-    subcommand_arguments parsed;
-    if (int status = parse_subcommand_arguments(name, args, {}, parsed); status != exit_ok)
-        return status;
-    if (parsed.help) {
-        std::cout << usage;
-        return exit_ok;
-    }
-    return run_on_input(parsed.file, produce);
 }

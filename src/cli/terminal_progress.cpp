@@ -9,6 +9,8 @@ constexpr auto redraw_interval = std::chrono::milliseconds(100);
 
 } // namespace
 
+terminal_progress::terminal_progress() : active_(false) {}
+
 terminal_progress::terminal_progress(std::string what, std::string units)
     : active_(::isatty(STDERR_FILENO) == 1), what_(std::move(what)), units_(std::move(units))
 {

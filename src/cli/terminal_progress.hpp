@@ -1,17 +1,20 @@
 #pragma once
 
-#include "run_progress.hpp"
+#include "run_context.hpp"
 
 #include <chrono>
 #include <string>
 
-// A run's progress on standard error, when standard error is a terminal: one line
-// "helixor-cli <what>: <done> of <total> <units> (<percent>%)", rewritten at most ten times a
-// second and erased by `finish` (or at the latest when the object goes), so that nothing of it
-// is left before the output or a message. Does nothing when standard error is no terminal. Never
-// cancels a run.
-class terminal_progress : public run_progress {
+// The context of a run of helixor-cli. Its progress goes to standard error, when standard error
+// is a terminal: one line "helixor-cli <what>: <done> of <total> <units> (<percent>%)",
+// rewritten at most ten times a second and erased by `finish` (or at the latest when the object
+// goes), so that nothing of it is left before the output or a message. Never cancels a run;
+// answers no to a question, as run_context does.
+class terminal_progress : public run_context {
   public:
+    // Shows nothing: for runs whose progress is not worth a line.
+    terminal_progress();
+    // Shows the progress when standard error is a terminal.
     terminal_progress(std::string what, std::string units);
     ~terminal_progress() override;
     terminal_progress(const terminal_progress&) = delete;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run_progress.hpp"
+#include "run_context.hpp"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +19,7 @@ struct RunState;
 
 // What a job on the worker thread is handed: the progress of its run, whose update answers false
 // once the user has cancelled the run, and the way to put a question to the user.
-class RunContext : public run_progress {
+class RunContext : public run_context {
   public:
     explicit RunContext(std::shared_ptr<RunState> state);
 
@@ -28,7 +28,7 @@ class RunContext : public run_progress {
 
     // Has the question shown on the window's thread and waits for the answer. Throws
     // run_cancelled when the run is cancelled before an answer comes.
-    bool ask(const std::string& question);
+    bool ask(const std::string& question) override;
 
   private:
     std::shared_ptr<RunState> state_;

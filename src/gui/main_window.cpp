@@ -6,6 +6,7 @@
 #include "pairsens_run.hpp"
 #include "parse_distance_matrix.hpp"
 #include "preferences_dialog.hpp"
+#include "run_text.hpp"
 #include "tree_window.hpp"
 #include "ui_about_dialog.h"
 #include "ui_main_window.h"
@@ -88,16 +89,6 @@ bool writeRunFile(QTemporaryFile& file, const QString& text)
     return file.open() && writeAndClose(file, text.toUtf8());
 }
 
-std::string runPairSens(const std::string& path, run_progress& progress)
-{
-    return run_pairsens(path, progress);
-}
-
-std::string runPairGrove(const std::string& path, run_progress& progress)
-{
-    return run_pairgrove(path, parse_distance_matrix, progress);
-}
-
 std::string nativePath(const QFile& file)
 {
     return QFile::encodeName(file.fileName()).toStdString();
@@ -112,11 +103,55 @@ QString fromBytes(const std::string& bytes)
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent),
-      ui(std::make_unique<Ui::MainWindow>()), tools{run_foldconv, runPairSens, runPairGrove},
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()),
+      tools{[](const std::string& path, const RunSettings& settings, run_context& context) {
+                return run_text(run_foldconv, path, foldconv_options{settings.ctReading}, context);
+            },
+            [](const std::string& path, const RunSettings&, run_context& context) {
+                return run_text(run_pairsens, path, pairsens_options(), context);
+            },
+            [](const std::string& path, const RunSettings&, run_context& context) {
+                return run_text(run_pairgrove, path, pairgrove_options(parse_distance_matrix),
+                                context);
+            }},
       treeFile(QDir(QDir::tempPath()).filePath(QStringLiteral("helixor-tree-XXXXXX.nwk")))
 {
     ui->setupUi(this);
+    // By index in the tab widget.
+    tabs = {
+        {ui->foldConvInput,
+         ui->foldConvOutput,
+         tr("CT Files (*.ct);;All files (*)"),
+         &ToolLogic::foldConv,
+         {tr("foldConv"), tr("Converting the structures..."), QString()},
+         QMessageBox::Warning,
+         tr("Error"),
+         tr("Could not save data to temporary file"),
+         tr("Continue transform?"),
+         false},
+        {ui->pairSensInput,
+         ui->pairSensOutput,
+         tr("Marna/RnaForester files (*.txt);;Fasta with structure information "
+            "(*.xfasta);;Bracket dot bracket (*.bdb);;All files (*)"),
+         &ToolLogic::pairSens,
+         {tr("pairSens"), tr("Reading the alignment..."),
+          tr("Counting the CBCs of every pair of sequences...")},
+         QMessageBox::Critical,
+         tr("Failure"),
+         tr("Could not write contents to temporary file"),
+         QString(),
+         true},
+        {ui->pairGroveInput,
+         ui->pairGroveOutput,
+         tr("Text Files (*.txt);; All files (*)"),
+         &ToolLogic::pairGrove,
+         {tr("pairGrove"), tr("Reading the matrix..."), tr("Joining the taxa with BIONJ...")},
+         QMessageBox::Critical,
+         tr("Failure"),
+         tr("Could not write contents to temporary file"),
+         QString(),
+         false},
+    };
     setWindowIcon(QIcon(QStringLiteral(":/images/starlight.xpm")));
     setInputsEditable(false);
     runner = std::make_unique<BackgroundRunner>(this);
@@ -217,52 +252,33 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+const MainWindow::ToolTab* MainWindow::currentTab() const
+{
+    const int index = ui->tabWidget->currentIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= tabs.size())
+        return nullptr;
+    return &tabs[static_cast<std::size_t>(index)];
+}
+
 QTextEdit* MainWindow::currentInputPane() const
 {
-    switch (ui->tabWidget->currentIndex()) {
-    case 0:
-        return ui->foldConvInput;
-    case 1:
-        return ui->pairSensInput;
-    case 2:
-        return ui->pairGroveInput;
-    default:
-        return nullptr;
-    }
+    const ToolTab* tab = currentTab();
+    return tab != nullptr ? tab->input : nullptr;
 }
 
 QTextEdit* MainWindow::currentOutputPane() const
 {
-    switch (ui->tabWidget->currentIndex()) {
-    case 0:
-        return ui->foldConvOutput;
-    case 1:
-        return ui->pairSensOutput;
-    case 2:
-        return ui->pairGroveOutput;
-    default:
-        return nullptr;
-    }
+    const ToolTab* tab = currentTab();
+    return tab != nullptr ? tab->output : nullptr;
 }
 
 void MainWindow::open()
 {
-    QString filter;
-    switch (ui->tabWidget->currentIndex()) {
-    case 0:
-        filter = tr("CT Files (*.ct);;All files (*)");
-        break;
-    case 1:
-        filter = tr("Marna/RnaForester files (*.txt);;Fasta with structure information "
-                    "(*.xfasta);;Bracket dot bracket (*.bdb);;All files (*)");
-        break;
-    case 2:
-        filter = tr("Text Files (*.txt);; All files (*)");
-        break;
-    default:
+    const ToolTab* tab = currentTab();
+    if (tab == nullptr)
         return;
-    }
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open file"), QString(), filter);
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open file"), QString(), tab->openFilter);
     if (path.isEmpty())
         return;
     loadInputFile(path);
@@ -398,19 +414,7 @@ void MainWindow::run()
     // One run at a time: a Run pressed while one goes on is dropped.
     if (isRunning())
         return;
-    switch (ui->tabWidget->currentIndex()) {
-    case 0:
-        runTransform();
-        break;
-    case 1:
-        runDetect();
-        break;
-    case 2:
-        runTree();
-        break;
-    default:
-        break;
-    }
+    runTool(ui->tabWidget->currentIndex());
 }
 
 QMessageBox::StandardButton MainWindow::showBox(QMessageBox::Icon icon, const QString& title,
@@ -430,91 +434,65 @@ void MainWindow::showRunFailure(const run_failure& failure)
     showBox(QMessageBox::Critical, tr(failure.title().c_str()), fromBytes(failure.message()));
 }
 
-bool MainWindow::guardedRun(const std::function<bool()>& run)
-{
-    try {
-        return run();
-    }
-    catch (const run_cancelled&) {
-    }
-    catch (...) {
-        showRunFailure(current_run_failure());
-    }
-    return false;
-}
-
 bool MainWindow::runTransform()
 {
-    const QString input = ui->foldConvInput->toPlainText();
-    if (input.isEmpty())
-        return false;
-    return guardedRun([&] {
-        QTemporaryFile file;
-        if (!writeRunFile(file, input)) {
-            showBox(QMessageBox::Warning, tr("Error"), tr("Could not save data to temporary file"));
-            return false;
-        }
-        // The worker gets its own copies: a cancelled run may outlive this frame.
-        const auto foldConv = tools.foldConv;
-        // The reading mode lasts as long as the window: only the viewer settings are stored.
-        const ct_reading reading =
-            ui->actionLenientCtReading->isChecked() ? ct_reading::lenient : ct_reading::strict;
-        const std::string result = runner->run(
-            {tr("foldConv"), tr("Converting the structures..."), QString()},
-            [foldConv, reading, path = nativePath(file)](RunContext& context) {
-                return foldConv(
-                    path, [&context](const std::string& question) { return context.ask(question); },
-                    reading);
-            },
-            [this](const std::string& question) {
-                return showBox(QMessageBox::Question, tr("Continue transform?"),
-                               fromBytes(question), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
-            });
-        ui->foldConvOutput->setPlainText(fromBytes(result));
-        return true;
-    });
+    return runTool(foldConvTab);
 }
 
 bool MainWindow::runDetect()
 {
-    // The tool throws the collected rejections of all three readers, or the refusal of a
-    // matrix too large for this machine, as one text.
-    if (!runTextTool(ui->pairSensInput, ui->pairSensOutput, tools.pairSens,
-                     {tr("pairSens"), tr("Reading the alignment..."),
-                      tr("Counting the CBCs of every pair of sequences...")}))
-        return false;
-    newPairSensOutput = true;
-    return true;
+    return runTool(pairSensTab);
 }
 
 bool MainWindow::runTree()
 {
-    return runTextTool(
-        ui->pairGroveInput, ui->pairGroveOutput, tools.pairGrove,
-        {tr("pairGrove"), tr("Reading the matrix..."), tr("Joining the taxa with BIONJ...")});
+    return runTool(pairGroveTab);
 }
 
-bool MainWindow::runTextTool(const QTextEdit* input, QTextEdit* output, const ProgressTool& tool,
-                             const RunTexts& texts)
+bool MainWindow::runTool(int index)
 {
-    const QString text = input->toPlainText();
+    if (index < 0 || static_cast<std::size_t>(index) >= tabs.size())
+        return false;
+    const ToolTab& tab = tabs[static_cast<std::size_t>(index)];
+    const QString text = tab.input->toPlainText();
     if (text.isEmpty())
         return false;
-    return guardedRun([&] {
+    try {
         QTemporaryFile file;
         if (!writeRunFile(file, text)) {
-            showBox(QMessageBox::Critical, tr("Failure"),
-                    tr("Could not write contents to temporary file"));
+            showBox(tab.fileFailureIcon, tab.fileFailureTitle, tab.fileFailureText);
             return false;
         }
-        const std::string result =
-            runner->run(texts, [tool, path = nativePath(file)](RunContext& context) {
-                return tool(path, context);
-            });
-        output->setPlainText(fromBytes(result));
-        return true;
-    });
+        // The reading mode lasts as long as the window: only the viewer settings are stored.
+        RunSettings settings;
+        settings.ctReading =
+            ui->actionLenientCtReading->isChecked() ? ct_reading::lenient : ct_reading::strict;
+        BackgroundRunner::Question ask;
+        if (!tab.questionTitle.isEmpty())
+            ask = [this, title = tab.questionTitle](const std::string& question) {
+                return showBox(QMessageBox::Question, title, fromBytes(question),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+            };
+        // The worker gets its own copies: a cancelled run may outlive this frame.
+        const std::string result = runner->run(
+            tab.texts,
+            [tool = tools.*tab.tool, settings, path = nativePath(file)](RunContext& context) {
+                return tool(path, settings, context);
+            },
+            ask);
+        tab.output->setPlainText(fromBytes(result));
+    }
+    catch (const run_cancelled&) {
+        return false;
+    }
+    catch (...) {
+        showRunFailure(current_run_failure());
+        return false;
+    }
+    if (tab.offersOutput)
+        newPairSensOutput = true;
+    return true;
 }
 
 void MainWindow::about()
@@ -553,7 +531,7 @@ void MainWindow::setInputsEditable(bool editable)
 
 void MainWindow::tabChanged(int index)
 {
-    if (index != 2 || !newPairSensOutput)
+    if (index != pairGroveTab || !newPairSensOutput)
         return;
     const auto answer = QMessageBox::question(
         this, tr("pairGrove"),

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "background_runner.hpp"
 #include "foldconv_run.hpp"
+#include "run_context.hpp"
 #include "run_failure.hpp"
-#include "run_progress.hpp"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -11,11 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-class BackgroundRunner;
 class QMimeData;
 class QTextEdit;
-struct RunTexts;
 
 namespace Ui {
 class MainWindow;
@@ -70,32 +70,54 @@ class MainWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The run logic of the three tools, shared with helixor-cli: each takes the path of a file
-    // holding the input pane's text, and pairSens and pairGrove report their progress. The window
-    // adds the temporary file, the worker thread, the boxes and the panes. Tests stand in for it
-    // to make a run fail, or last, in ways no input can. It runs on a worker thread.
-    using ProgressTool = std::function<std::string(const std::string&, run_progress&)>;
+    // What the window's menus choose for the runs, taken when a run starts.
+    struct RunSettings {
+        ct_reading ctReading = ct_reading::strict;
+    };
+    // The run logic of a tool, shared with helixor-cli: it takes the path of a file holding the
+    // input pane's text, the settings and the context of its run (progress, and the question
+    // shown on the window's thread), and returns the output pane's text. The window adds the
+    // temporary file, the worker thread, the boxes and the panes. Tests stand in for it to make
+    // a run fail, or last, in ways no input can. It runs on a worker thread.
+    using Tool = std::function<std::string(const std::string& path, const RunSettings& settings,
+                                           run_context& context)>;
     struct ToolLogic {
-        std::function<std::string(const std::string&, const partial_read_question&, ct_reading)>
-            foldConv;
-        ProgressTool pairSens;
-        ProgressTool pairGrove;
+        Tool foldConv;
+        Tool pairSens;
+        Tool pairGrove;
+    };
+    // One tab of the window: its panes, what Open offers, and how its tool runs.
+    struct ToolTab {
+        QTextEdit* input;
+        QTextEdit* output;
+        QString openFilter;
+        Tool ToolLogic::*tool;
+        RunTexts texts;
+        // The box shown when the input cannot be handed to the tool through a file.
+        QMessageBox::Icon fileFailureIcon;
+        QString fileFailureTitle;
+        QString fileFailureText;
+        // The title of the box that asks the tool's question; empty when the tool asks none.
+        QString questionTitle;
+        // Whether a new output is offered to the pairGrove input (see tabChanged).
+        bool offersOutput;
     };
 
-    // Each returns true when it replaced its tab's output pane. Every failure leaves the panes,
-    // the new-output flag and the temporary directory as they were.
+    // The tabs' indices in the tab widget.
+    static constexpr int foldConvTab = 0;
+    static constexpr int pairSensTab = 1;
+    static constexpr int pairGroveTab = 2;
+
+    // Each runs its tab's tool and returns true when it replaced the tab's output pane.
     bool runTransform();
     bool runDetect();
     bool runTree();
-    // The common path of pairSens and pairGrove: writes `input`'s text into a fresh temporary
-    // file, which goes when the run ends, hands its path to `tool` on a worker thread and puts the
-    // text it returns into `output`. A rejection or any other error shows its box and leaves both
-    // panes alone; a cancelled run leaves them alone without a box.
-    bool runTextTool(const QTextEdit* input, QTextEdit* output, const ProgressTool& tool,
-                     const RunTexts& texts);
-    // Calls `run` and returns its answer. When it throws, the run ends without a result: quietly
-    // when the user cancelled it, else with the failure's box.
-    bool guardedRun(const std::function<bool()>& run);
+    // The run path of every tab: writes the input pane's text into a fresh temporary file, which
+    // goes when the run ends, hands its path to the tab's tool on a worker thread and puts the
+    // text it returns into the output pane. Every failure leaves the panes, the new-output flag
+    // and the temporary directory as they were: a rejection or any other error shows its box, a
+    // cancelled run leaves them alone without a box.
+    bool runTool(int index);
     // Starts the selected tree viewer on `fileName`, or says that none is selected.
     void startTreeViewer(QString fileName);
 
@@ -108,6 +130,8 @@ class MainWindow : public QMainWindow {
     // The box of a failed run: critical, with the failure's title and text.
     void showRunFailure(const run_failure& failure);
 
+    // The current tab's entry in `tabs`, or nullptr.
+    const ToolTab* currentTab() const;
     QTextEdit* currentInputPane() const;
     QTextEdit* currentOutputPane() const;
     // The one local file that `data` carries, or an empty string.
@@ -117,6 +141,8 @@ class MainWindow : public QMainWindow {
 
     std::unique_ptr<Ui::MainWindow> ui;
     ToolLogic tools;
+    // The tool tabs by their index in the tab widget.
+    std::vector<ToolTab> tabs;
     // Destroyed before the panes: it waits for the workers of cancelled runs.
     std::unique_ptr<BackgroundRunner> runner;
     // Raised by every successful pairSens run; only a Yes to the copy prompt lowers it.

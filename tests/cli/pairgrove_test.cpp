@@ -1,4 +1,5 @@
 #include "cli_runner.hpp"
+#include "example_files.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -6,7 +7,7 @@
 
 namespace {
 
-const std::string five_taxa_tree = "((t3:4,(t2:3,t1:2):3):2,t4:2,t5:1);\n";
+const std::string five_taxa_tree = expected_output("cbc_matrix.pairgrove");
 
 TEST(PairgroveCli, PrintsTheTree)
 {

@@ -1,4 +1,5 @@
 #include "cli_runner.hpp"
+#include "example_files.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -6,11 +7,7 @@
 
 namespace {
 
-const std::string its2_matrix = "4\n"
-                                "Chlamydomonas_reinhardtii 0 3 2 0\n"
-                                "    Chlamydomonas_incerta 3 0 4 2\n"
-                                "           Volvox_carteri 2 4 0 1\n"
-                                "         Gonium_pectorale 0 2 1 0\n";
+const std::string its2_matrix = expected_output("its2.pairsens");
 
 TEST(PairsensCli, PrintsTheMatrixOfEveryExampleFormat)
 {
@@ -141,28 +138,17 @@ TEST(PairsensCli, HemiCbcsDefinitionsAndGroups)
         std::vector<std::string> args;
         std::string out;
     };
-    const std::string symmetric_matrix = "4\n"
-                                         "Chlamydomonas_reinhardtii 0 3 2 0\n"
-                                         "    Chlamydomonas_incerta 3 0 4 3\n"
-                                         "           Volvox_carteri 2 4 0 2\n"
-                                         "         Gonium_pectorale 0 3 2 0\n";
+    const std::string symmetric_matrix = expected_output("its2.pairsens-symmetric");
+    const std::string groups = expected_output("its2.pairsens-groups");
     const Case cases[] = {
         {"directed by name", {"pairsens", "--definition", "directed", example}, its2_matrix},
         {"symmetric", {"pairsens", "--definition", "symmetric", example}, symmetric_matrix},
         {"symmetric after =", {"pairsens", "--definition=symmetric", example}, symmetric_matrix},
-        {"hemi-CBCs",
-         {"pairsens", "--hemi", example},
-         "4\n"
-         "Chlamydomonas_reinhardtii 0 0 0 1\n"
-         "    Chlamydomonas_incerta 0 0 0 0\n"
-         "           Volvox_carteri 0 0 0 0\n"
-         "         Gonium_pectorale 1 0 0 0\n"},
-        {"groups",
-         {"pairsens", "--groups", example},
-         "Chlamydomonas_reinhardtii Gonium_pectorale\nChlamydomonas_incerta\nVolvox_carteri\n"},
+        {"hemi-CBCs", {"pairsens", "--hemi", example}, expected_output("its2.pairsens-hemi")},
+        {"groups", {"pairsens", "--groups", example}, groups},
         {"groups, symmetric",
          {"pairsens", "--groups", "--definition", "symmetric", example},
-         "Chlamydomonas_reinhardtii Gonium_pectorale\nChlamydomonas_incerta\nVolvox_carteri\n"},
+         groups},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

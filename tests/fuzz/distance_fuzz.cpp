@@ -9,6 +9,7 @@
 #include "fuzz_input.hpp"
 #include "parse_distance_matrix.hpp"
 #include "run_failure.hpp"
+#include "run_text.hpp"
 
 #include <cmath>
 #include <string>
@@ -23,15 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string& path = alignment.write(text);
 
-    phylokit::distance_options options;
-    options.model = static_cast<phylokit::CorrectionModel>(data[0] % 4);
-    options.fzero = static_cast<phylokit::FZero>(data[0] / 4 % 4);
-    options.exp_type = data[0] / 16 % 2 ? phylokit::ExpMType::Taylor : phylokit::ExpMType::Pade;
+    distance_options options;
+    options.model.model = static_cast<phylokit::CorrectionModel>(data[0] % 4);
+    options.model.fzero = static_cast<phylokit::FZero>(data[0] / 4 % 4);
+    options.model.exp_type =
+        data[0] / 16 % 2 ? phylokit::ExpMType::Taylor : phylokit::ExpMType::Pade;
 
-    run_progress quiet;
     std::string matrix_text;
     try {
-        matrix_text = run_distance(path, options, quiet);
+        matrix_text = run_text(run_distance, path, options);
     }
     catch (const run_failure& f) {
         FUZZ_CHECK(!f.message().empty());
@@ -57,12 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // BIONJ's time grows with the cube of the sequences: only small alignments.
     if (n < 3 || n > 40)
         return 0;
-    bootstrap_settings settings;
+    bootstrap_options settings;
     settings.distance = options;
     settings.replicates = 3;
     settings.seed = data[0];
+    settings.threads = 1;
     try {
-        const std::string tree = run_bootstrap(path, settings, 1, quiet);
+        const std::string tree = run_text(run_bootstrap, path, settings);
         FUZZ_CHECK(tree.size() >= 3 && tree.front() == '(' &&
                    tree.substr(tree.size() - 3) == ");\n");
     }

@@ -14,6 +14,7 @@
 #include "pair_iterator.hpp"
 #include "run_failure.hpp"
 #include "range_text.hpp"
+#include "run_text.hpp"
 
 #include <sstream>
 #include <string>
@@ -304,11 +305,29 @@ struct run_outcome {
     std::string text; // the converted text, or the failure's text
 };
 
-run_outcome outcome_of(const std::string& path, const partial_read_question& ask,
-                       ct_reading reading)
+// Answers the partial-read question with a fixed answer and records it.
+class answering : public run_context {
+  public:
+    answering(bool answer, std::vector<std::string>& questions)
+        : answer_(answer), questions_(questions)
+    {
+    }
+    bool ask(const std::string& question) override
+    {
+        questions_.push_back(question);
+        return answer_;
+    }
+
+  private:
+    bool answer_;
+    std::vector<std::string>& questions_;
+};
+
+run_outcome outcome_of(const std::string& path, run_context& context, ct_reading reading)
 {
     try {
-        return {run_status::converted, run_foldconv(path, ask, reading)};
+        return {run_status::converted,
+                run_text(run_foldconv, path, foldconv_options{reading}, context)};
     }
     catch (const run_cancelled&) {
         return {run_status::cancelled, ""};
@@ -335,20 +354,10 @@ run_outcome check_run(const std::string& path, ct_reading mode, const reading& c
                       const reading& bdb)
 {
     std::vector<std::string> questions;
-    const run_outcome yes = outcome_of(
-        path,
-        [&](const std::string& question) {
-            questions.push_back(question);
-            return true;
-        },
-        mode);
-    const run_outcome no = outcome_of(
-        path,
-        [&](const std::string& question) {
-            questions.push_back(question);
-            return false;
-        },
-        mode);
+    answering yes_user(true, questions);
+    answering no_user(false, questions);
+    const run_outcome yes = outcome_of(path, yes_user, mode);
+    const run_outcome no = outcome_of(path, no_user, mode);
 
     if (ct.accepted || !ct.records.empty()) {
         const std::string expected = mixed_fasta_layout(ct.records);

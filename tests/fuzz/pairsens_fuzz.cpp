@@ -13,6 +13,8 @@
 #include "pairsens_run.hpp"
 #include "parse_distance_matrix.hpp"
 #include "range_text.hpp"
+#include "run_inputs.hpp"
+#include "run_text.hpp"
 #include "symmetric_pair_sensor.hpp"
 
 #include <algorithm>
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string failure = "Error while parsing!\n";
     sequence_list expected;
     bool accepted = false;
-    for (const alignment_reader& reader : pairsens_readers()) {
+    for (const alignment_reader& reader : structure_alignment_readers()) {
         sequence_list list;
         try {
             reader.read(path, list);
@@ -86,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     sequence_list records;
     try {
-        records = read_alignment(path, pairsens_readers());
+        records = read_structure_alignment(path, structure_alignment_readers());
     }
     catch (const std::runtime_error& e) {
         FUZZ_CHECK(!accepted && full_message(e) == failure);
         try {
-            run_pairsens(path);
-            FUZZ_CHECK(!"run_pairsens accepted what read_alignment rejected");
+            run_text(run_pairsens, path, pairsens_options());
+            FUZZ_CHECK(!"run_pairsens accepted what read_structure_alignment rejected");
         }
         catch (const std::runtime_error& again) {
             FUZZ_CHECK(full_message(again) == failure);
@@ -164,10 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 " " + padded(std::to_string(static_cast<unsigned long>(one(i, j))), value_width);
         layout += "\n";
     }
-    const std::string printed = run_pairsens(path);
+    const std::string printed = run_text(run_pairsens, path, pairsens_options());
     FUZZ_CHECK(printed == layout);
     std::ostringstream streamed;
-    run_pairsens_matrix(path, cbc_definition::directed, streamed);
+    run_context quiet;
+    run_pairsens(path, pairsens_options(), streamed, quiet);
     FUZZ_CHECK(streamed.str() == printed);
 
     // The triangle of counts that the runs keep holds the matrix's counts.

@@ -1,10 +1,6 @@
 #include "cbc_rescan.hpp"
-#include "foldconv_run.hpp"
 #include "forester_parser.hpp"
 #include "main_window.hpp"
-#include "pairgrove_run.hpp"
-#include "pairsens_run.hpp"
-#include "parse_distance_matrix.hpp"
 #include "preferences_dialog.hpp"
 #include "random_alignment.hpp"
 #include "temp_file.hpp"
@@ -280,7 +276,7 @@ struct Stall {
         waitFor(60000);
         return "converted\n";
     }
-    std::string count(run_progress& progress)
+    std::string count(run_context& progress)
     {
         ++calls;
         progress.begin(1000);
@@ -353,25 +349,19 @@ class MainWindowTest : public QObject {
     // reading.
     static void watchTools(MainWindow& window, RunSpy* spy, std::function<void()> fail = {})
     {
-        window.tools.foldConv = [=](const std::string& file, const partial_read_question& ask,
-                                    ct_reading reading) {
-            spy->record(file);
-            if (fail)
-                fail();
-            return run_foldconv(file, ask, reading);
-        };
-        window.tools.pairSens = [=](const std::string& file, run_progress& progress) {
-            spy->record(file);
-            if (fail)
-                fail();
-            return run_pairsens(file, progress);
-        };
-        window.tools.pairGrove = [=](const std::string& file, run_progress& progress) {
-            spy->record(file);
-            if (fail)
-                fail();
-            return run_pairgrove(file, parse_distance_matrix, progress);
-        };
+        for (MainWindow::Tool MainWindow::ToolLogic::*tool :
+             {&MainWindow::ToolLogic::foldConv, &MainWindow::ToolLogic::pairSens,
+              &MainWindow::ToolLogic::pairGrove}) {
+            const MainWindow::Tool real = window.tools.*tool;
+            window.tools.*tool = [=](const std::string& file,
+                                     const MainWindow::RunSettings& settings,
+                                     run_context& context) {
+                spy->record(file);
+                if (fail)
+                    fail();
+                return real(file, settings, context);
+            };
+        }
     }
 
     static void storeViewerSettings(const QVariant& selected, const QString& first,
@@ -397,12 +387,13 @@ class MainWindowTest : public QObject {
     // The window's run logic replaced by `stall`'s stand-ins, which record the file like `spy`.
     static void stallTools(MainWindow& window, std::shared_ptr<Stall> stall, RunSpy* spy)
     {
-        window.tools.foldConv = [=](const std::string& file, const partial_read_question&,
-                                    ct_reading) {
+        window.tools.foldConv = [=](const std::string& file, const MainWindow::RunSettings&,
+                                    run_context&) {
             spy->record(file);
             return stall->convert();
         };
-        window.tools.pairSens = [=](const std::string& file, run_progress& progress) {
+        window.tools.pairSens = [=](const std::string& file, const MainWindow::RunSettings&,
+                                    run_context& progress) {
             spy->record(file);
             return stall->count(progress);
         };
@@ -995,7 +986,8 @@ class MainWindowTest : public QObject {
     void progressRisesToTheTotal()
     {
         MainWindow window;
-        window.tools.pairGrove = [](const std::string&, run_progress& progress) {
+        window.tools.pairGrove = [](const std::string&, const MainWindow::RunSettings&,
+                                    run_context& progress) {
             progress.begin(5);
             for (unsigned long step = 1; step <= 5; ++step) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -2,6 +2,7 @@
 #include "pairgrove_run.hpp"
 #include "parse_distance_matrix.hpp"
 #include "phylogram_layout.hpp"
+#include "run_text.hpp"
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,8 @@ TEST(ReadNewick, ReadsWhatPairgroveWrites)
 {
     temp_file matrix("5\nt1 0 5 9 9 8\nHomo sapiens 5 0 10 10 9\nt3 9 10 0 8 7\nclade|A/B 9 10 8 "
                      "0 3\nt5 8 9 7 3 0\n");
-    const std::string newick = run_pairgrove(matrix.path(), parse_distance_matrix);
+    const std::string newick =
+        run_text(run_pairgrove, matrix.path(), pairgrove_options(parse_distance_matrix));
     EXPECT_EQ(newick, "((t3:4,(Homo sapiens:3,t1:2):3):2,clade|A/B:2,t5:1);\n");
     EXPECT_EQ(written(read_newick(newick)),
               "((<t3>:4,(<Homo sapiens>:3,<t1>:2)<>:3)<>:2,<clade|A/B>:2,<t5>:1)<>");

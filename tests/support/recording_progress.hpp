@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run_progress.hpp"
+#include "run_context.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 // Records what a run reported; cancels at the update numbered `cancel_at`.
-class recording_progress : public run_progress {
+class recording_progress : public run_context {
   public:
     explicit recording_progress(std::size_t cancel_at = SIZE_MAX) : cancel_at_(cancel_at) {}
     void begin(unsigned long total) override { totals.push_back(total); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 namespace phylokit {
 
@@ -58,13 +59,18 @@ void write_embl(const AlignCode& code, std::ostream& out)
 
 void parse_file(AlignCode& code, const std::string& path, FileType type)
 {
+    parse_mapped_file(code, std::make_shared<const mapped_text>(path), type);
+}
+
+void parse_mapped_file(AlignCode& code, std::shared_ptr<const mapped_text> text, FileType type)
+{
     sequence_list records;
     switch (type) {
     case FileType::fasta:
-        parse_fasta(path, records);
+        parse_fasta_mapped(std::move(text), records);
         break;
     case FileType::embl:
-        parse_embl(path, records);
+        parse_embl_mapped(std::move(text), records);
         break;
     }
     code.read_sequences(records);

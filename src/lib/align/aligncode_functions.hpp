@@ -1,8 +1,10 @@
 #pragma once
 
 #include "aligncode.hpp"
+#include "mapped_text.hpp"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 namespace phylokit {
@@ -14,6 +16,8 @@ enum class FileType { fasta = 0, embl = 1 };
 // sequences of different lengths; `code` is then unchanged. A file without records gives the
 // empty alignment.
 void parse_file(AlignCode& code, const std::string& path, FileType type);
+// The same over a text that is mapped already.
+void parse_mapped_file(AlignCode& code, std::shared_ptr<const mapped_text> text, FileType type);
 
 // Writes every sequence of `code`, names as they are and codes as upper-case characters
 // ("T" for U, "A" for characters without a code of their own):

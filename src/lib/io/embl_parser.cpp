@@ -6,7 +6,9 @@
 #include <boost/spirit/include/classic_core.hpp>
 #include <boost/spirit/include/classic_functor_parser.hpp>
 #include <boost/spirit/include/classic_symbols.hpp>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -139,7 +141,12 @@ class embl_grammar : public sp::grammar<embl_grammar> {
 
 void parse_embl(const std::string& file_name, sequence_list& sequences)
 {
-    read_with_frame(file_name, sequences, [&sequences](const source_text& text) {
+    parse_embl_mapped(std::make_shared<const mapped_text>(file_name), sequences);
+}
+
+void parse_embl_mapped(std::shared_ptr<const mapped_text> mapped, sequence_list& sequences)
+{
+    read_with_frame(std::move(mapped), sequences, [&sequences](const source_text& text) {
         const embl_grammar grammar(sequences, text);
         grammar_outcome outcome = run_grammar(text, grammar);
         // A last entry without "//" would be silently dropped: the text is rejected at its

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "mapped_text.hpp"
 #include "parsed_sequence.hpp"
 
+#include <memory>
 #include <string>
 
 // Reads entries of the EMBL flat-file format: lines that start with a two-letter line code, each
@@ -15,3 +17,6 @@
 // first line of that entry) or when an "ID" line follows an entry's "SQ" data without a "//"
 // between them. Records of the complete entries before the failure stay in the list.
 void parse_embl(const std::string& file_name, sequence_list& sequences);
+// The same over a text that is mapped already (a name of its own, so that parse_embl stays one
+// function whose address callers can take).
+void parse_embl_mapped(std::shared_ptr<const mapped_text> text, sequence_list& sequences);

@@ -4,6 +4,8 @@
 #include "spirit_helper.hpp"
 
 #include <boost/spirit/include/classic_core.hpp>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -20,7 +22,12 @@ using rule = sp::rule<sp::scanner<text_cursor>>;
 // the working record of this call.
 void parse_fasta(const std::string& file_name, sequence_list& sequences)
 {
-    read_with_frame(file_name, sequences, [&sequences](const source_text& text) {
+    parse_fasta_mapped(std::make_shared<const mapped_text>(file_name), sequences);
+}
+
+void parse_fasta_mapped(std::shared_ptr<const mapped_text> mapped, sequence_list& sequences)
+{
+    read_with_frame(std::move(mapped), sequences, [&sequences](const source_text& text) {
         parsed_sequence working;
         auto set_name = [&](text_cursor first, text_cursor last) {
             working.name = text.range(first, last);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "mapped_text.hpp"
 #include "parsed_sequence.hpp"
 
+#include <memory>
 #include <string>
 
 // Reads FASTA text: entries of a ">" header line, whose rest is the name (possibly empty, blanks
@@ -12,3 +14,6 @@
 // accepted to its end; an entry whose body stops at a character that is neither a letter, a gap
 // nor whitespace stays in the list with the pieces before it.
 void parse_fasta(const std::string& file_name, sequence_list& sequences);
+// The same over a text that is mapped already (a name of its own, so that parse_fasta stays one
+// function whose address callers can take).
+void parse_fasta_mapped(std::shared_ptr<const mapped_text> text, sequence_list& sequences);

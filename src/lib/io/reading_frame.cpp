@@ -3,6 +3,7 @@
 #include "text_error.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,7 +30,13 @@ std::string parse_failure_message(const mapped_text& text, const char* stop,
 void read_with_frame(const std::string& file_name, sequence_list& sequences,
                      const std::function<grammar_outcome(const source_text&)>& read)
 {
-    const source_text text(std::make_shared<const mapped_text>(file_name));
+    read_with_frame(std::make_shared<const mapped_text>(file_name), sequences, read);
+}
+
+void read_with_frame(std::shared_ptr<const mapped_text> mapped, sequence_list& sequences,
+                     const std::function<grammar_outcome(const source_text&)>& read)
+{
+    const source_text text(std::move(mapped));
     const grammar_outcome outcome = read(text);
     if (outcome.matched && outcome.stop == text.end())
         return;

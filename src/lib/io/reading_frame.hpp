@@ -6,6 +6,7 @@
 #include <boost/spirit/include/classic_parser.hpp>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Where a grammar's start rule stopped, and whether it matched at all.
@@ -28,6 +29,10 @@ grammar_outcome run_grammar(const source_text& text, const Grammar& grammar)
 // Otherwise throws text_error with the failure message; records appended before the failure stay
 // in `sequences`. A file that cannot be opened as a regular file throws "Unable to open file ".
 void read_with_frame(const std::string& file_name, sequence_list& sequences,
+                     const std::function<grammar_outcome(const source_text&)>& read);
+
+// The same over a text that is mapped already, for a caller that looked at it first.
+void read_with_frame(std::shared_ptr<const mapped_text> text, sequence_list& sequences,
                      const std::function<grammar_outcome(const source_text&)>& read);
 
 // A reader's whole entry point: runs Grammar, constructed from the caller's list and the text,

@@ -1,19 +1,19 @@
 #include "bootstrap_run.hpp"
 
-#include "alignment_input.hpp"
 #include "bionj_clean.hpp"
 #include "bootstrap.hpp"
 #include "countedsets.hpp"
 #include "distance_run.hpp"
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
+#include "run_inputs.hpp"
 #include "tree.hpp"
 
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <ostream>
 #include <random>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -31,17 +31,19 @@ std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
 
 } // namespace
 
-std::string run_bootstrap(const std::string& path, const bootstrap_settings& settings,
-                          unsigned threads, run_progress& progress)
+void run_bootstrap(const std::string& path, const bootstrap_options& options, std::ostream& out,
+                   run_context& context)
 {
-    const phylokit::AlignCode code = read_alignment_input(path);
+    const phylokit::distance_options model = model_options(options.distance);
+    const phylokit::AlignCode code = read_nucleotide_alignment(path);
     const unsigned long n = code.get_num_sequences();
     if (n < 3)
         throw run_failure("Failure", "A bootstrap tree needs at least 3 sequences; the alignment "
                                      "has " +
                                          std::to_string(code.get_sequence_names().size()) + ".");
-    const unsigned long replicates = settings.replicates;
-    progress.begin(replicates);
+    const unsigned long replicates = options.replicates;
+    context.begin(replicates);
+    unsigned threads = options.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
 
@@ -59,13 +61,13 @@ std::string run_bootstrap(const std::string& path, const bootstrap_settings& set
         return [&, splits, counts = std::vector<unsigned long>(), replicate = phylokit::AlignCode(),
                 collected = phylokit::CountedSets(),
                 matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
-            std::mt19937 generator = replicate_generator(settings.seed, r);
+            std::mt19937 generator = replicate_generator(options.seed, r);
             counts.assign(code.get_num_sites(), 0);
             phylokit::impl::generate_random_numbers(counts, generator);
             phylokit::resample(code, counts, replicate, "");
             ProgressSink quiet;
             try {
-                phylokit::compute_distances(replicate, matrix, settings.distance, 1, quiet);
+                phylokit::compute_distances(replicate, matrix, model, 1, quiet);
             }
             catch (const phylokit::pair_distance_error& e) {
                 throw run_failure("Failure", pair_failure_text(e, code) +
@@ -79,7 +81,7 @@ std::string run_bootstrap(const std::string& path, const bootstrap_settings& set
             if (!state.on_calling_thread())
                 return;
             reported = finished;
-            if (!progress.update(finished, ""))
+            if (!context.update(finished, ""))
                 state.cancel();
         };
     };
@@ -87,15 +89,13 @@ std::string run_bootstrap(const std::string& path, const bootstrap_settings& set
         throw run_cancelled();
     // The helpers may have finished the last replicates.
     if (reported != replicates)
-        progress.update(replicates, "");
+        context.update(replicates, "");
 
     phylokit::CountedSets all;
     for (const phylokit::CountedSets& splits : collections)
         for (const auto& [set, count] : splits)
             all.add_set(set, count);
     const phylokit::Tree tree(all, n, replicates);
-    std::ostringstream text;
-    tree.print(text, code.get_sequence_names(), replicates);
-    text << '\n';
-    return text.str();
+    tree.print(out, code.get_sequence_names(), replicates);
+    out << '\n';
 }

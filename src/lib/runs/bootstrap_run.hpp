@@ -1,34 +1,36 @@
 #pragma once
 
-#include "distance.hpp"
-#include "run_progress.hpp"
+#include "distance_run.hpp"
+#include "run_context.hpp"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
-// What a bootstrap run does: how many replicates, drawn from which seed, and how each is
-// turned into distances.
-struct bootstrap_settings {
-    phylokit::distance_options distance;
+// What a bootstrap run does: how many replicates, drawn from which seed, how each is turned
+// into distances, and on how many threads (0: one per core).
+struct bootstrap_options {
+    distance_options distance;
     unsigned long replicates = 100;
     std::uint64_t seed = 0;
+    unsigned threads = 0;
 };
 
-// The bootstrap tool: reads a FASTA or EMBL alignment (see read_alignment_input) and draws
+// The bootstrap tool: reads a FASTA or EMBL alignment (see read_nucleotide_alignment) and draws
 // `replicates` bootstrap replicates of it. Replicate r draws its sites from a generator seeded
 // with the seed and r alone, so the result depends on the seed and not on which thread drew it.
 // Each replicate becomes a distance matrix and a BIONJ tree, whose splits are counted in one
 // collection, each split once per tree and as its side without the first sequence; the tree
-// built bottom-up from that collection (phylokit::Tree) is returned as one line of Newick
+// built bottom-up from that collection (phylokit::Tree) is written to `out` as one line of Newick
 // text, the first sequence beside the clusters that hold the others, every inner node labelled
 // with its creation number, "." and the percentage of replicates whose tree holds its split,
 // and ended by a line feed.
 //
-// Replicates are computed on up to `threads` threads (0: one per core); the result is the same
-// whatever their number. Finished replicates are reported to `progress`. Throws run_failure
-// ("Failure") when the alignment is rejected or has fewer than three sequences, and when a
-// distance fails, naming the pair as pair_failure_text does and the replicate (counted from 1);
-// the failure reported is that of the first failing replicate. Throws run_cancelled when
-// `progress` cancels.
-std::string run_bootstrap(const std::string& path, const bootstrap_settings& settings,
-                          unsigned threads, run_progress& progress);
+// Replicates are computed on up to `options.threads` threads; the result is the same whatever
+// their number. Finished replicates are reported to `context`. Throws run_failure ("Failure")
+// when the rate matrix file or the alignment is rejected, when the alignment has fewer than
+// three sequences, and when a distance fails, naming the pair as pair_failure_text does and the
+// replicate (counted from 1); the failure reported is that of the first failing replicate.
+// Throws run_cancelled when `context` cancels.
+void run_bootstrap(const std::string& path, const bootstrap_options& options, std::ostream& out,
+                   run_context& context);

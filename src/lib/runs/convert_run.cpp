@@ -1,19 +1,18 @@
 #include "convert_run.hpp"
 
 #include "run_failure.hpp"
+#include "run_inputs.hpp"
 #include "text_error.hpp"
 
-#include <sstream>
 #include <stdexcept>
 
-std::string run_convert(const std::string& path, std::optional<phylokit::FileType> from,
-                        phylokit::FileType to)
+void run_convert(const std::string& path, const convert_options& options, std::ostream& out,
+                 run_context&)
 {
-    const phylokit::AlignCode code = read_alignment_input(path, from);
+    const phylokit::AlignCode code = read_nucleotide_alignment(path, options.from);
     try {
-        std::ostringstream out;
-        phylokit::write_file(code, out, to);
-        return out.str();
+        // Refuses a name that the format cannot carry before it writes anything.
+        phylokit::write_file(code, out, options.to);
     }
     catch (const std::runtime_error& e) {
         throw run_failure("Failure", full_message(e));

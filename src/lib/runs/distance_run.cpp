@@ -1,12 +1,11 @@
 #include "distance_run.hpp"
 
-#include "alignment_input.hpp"
 #include "distance_matrix_printer.hpp"
 #include "run_failure.hpp"
+#include "run_inputs.hpp"
 
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -35,24 +34,12 @@ phylokit::rate_matrix read_rate_matrix_file(const std::string& path)
     return rates;
 }
 
-std::string pair_failure_text(const phylokit::pair_distance_error& failure,
-                              const phylokit::AlignCode& code)
+phylokit::distance_options model_options(const distance_options& options)
 {
-    std::string problem;
-    try {
-        std::rethrow_exception(failure.cause());
-    }
-    catch (const std::bad_alloc&) {
-        throw;
-    }
-    catch (...) {
-        problem = current_run_failure().message();
-    }
-    const auto sequence = [&code](unsigned long i) {
-        return "sequence " + std::to_string(i + 1) + " \"" + code.get_sequence_name(i) + "\"";
-    };
-    return problem + "\nbetween " + sequence(failure.first()) + " and " +
-           sequence(failure.second());
+    phylokit::distance_options model = options.model;
+    if (!options.rates_file.empty())
+        model.rates = read_rate_matrix_file(options.rates_file);
+    return model;
 }
 
 namespace {
@@ -68,18 +55,19 @@ std::vector<std::pair<const char*, const char*>> name_ranges(const std::vector<s
 
 } // namespace
 
-std::string run_distance(const std::string& path, const phylokit::distance_options& options,
-                         run_progress& progress)
+void run_distance(const std::string& path, const distance_options& options, std::ostream& out,
+                  run_context& context)
 {
-    const phylokit::AlignCode code = read_alignment_input(path);
+    const phylokit::distance_options model = model_options(options);
+    const phylokit::AlignCode code = read_nucleotide_alignment(path);
     const std::vector<std::string>& names = code.get_sequence_names();
     const unsigned long n = code.get_num_sequences();
-    progress.begin(n < 3 ? 0 : (n - 1) * (n - 2) / 2);
+    context.begin(n < 3 ? 0 : (n - 1) * (n - 2) / 2);
 
     tMatrix<double> matrix;
-    progress_relay relay(progress);
+    progress_relay relay(context);
     try {
-        phylokit::compute_distances(code, matrix, options, 0, relay);
+        phylokit::compute_distances(code, matrix, model, 0, relay);
     }
     catch (const phylokit::pair_distance_error& e) {
         throw run_failure("Failure", pair_failure_text(e, code));
@@ -91,8 +79,5 @@ std::string run_distance(const std::string& path, const phylokit::distance_optio
         matrix = tMatrix<double>(names.size(), names.size());
 
     const auto ranges = name_ranges(names);
-    std::ostringstream text;
-    phylokit::print_distance_matrix(text, matrix, ranges.begin(), ranges.end(), false, true);
-    text.flush();
-    return text.str();
+    phylokit::print_distance_matrix(out, matrix, ranges.begin(), ranges.end(), false, true);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "aligncode.hpp"
 #include "distance.hpp"
-#include "run_progress.hpp"
+#include "run_context.hpp"
 
-#include <exception>
+#include <iosfwd>
 #include <string>
 
 // Reads the rate matrix file of the GTR and LogDet models: the dimension 4, then 16 numbers
@@ -12,17 +11,24 @@
 // ("Failure") naming the file when it cannot be opened or does not hold exactly that.
 phylokit::rate_matrix read_rate_matrix_file(const std::string& path);
 
-// The text of a failed distance: what the model reported, in words, and on a second line
-// "between sequence <i> "<name>" and sequence <j> "<name>"", sequences counted from 1. An
-// allocation failure is rethrown instead: it is no fault of the pair.
-std::string pair_failure_text(const phylokit::pair_distance_error& failure,
-                              const phylokit::AlignCode& code);
+struct distance_options {
+    // The model and how its distances are computed.
+    phylokit::distance_options model;
+    // The file whose rate matrix replaces `model.rates` (read_rate_matrix_file), read before
+    // the alignment; "" keeps `model.rates`.
+    std::string rates_file;
+};
 
-// The distance tool: reads a FASTA or EMBL alignment (see read_alignment_input) and returns the
-// matrix of the distances between all its sequences under `options`, named by the sequences'
-// names, aligned, in scientific notation with 6 significant digits. Pairs of non-reference
-// sequences are reported to `progress`. Throws run_failure ("Failure") when the alignment is
-// rejected and when a distance fails (pair_failure_text), run_cancelled when `progress` cancels,
-// and phylokit::oversized_matrix when the matrix would not fit in memory.
-std::string run_distance(const std::string& path, const phylokit::distance_options& options,
-                         run_progress& progress);
+// The model options that `options` stand for: the rate matrix read from its file, if it names
+// one.
+phylokit::distance_options model_options(const distance_options& options);
+
+// The distance tool: reads a FASTA or EMBL alignment (see read_nucleotide_alignment) and writes
+// to `out` the matrix of the distances between all its sequences under `options`, named by the
+// sequences' names, aligned, in scientific notation with 6 significant digits. Pairs of
+// non-reference sequences are reported to `context`. Throws run_failure ("Failure") when the
+// rate matrix file or the alignment is rejected and when a distance fails (pair_failure_text),
+// run_cancelled when `context` cancels, and phylokit::oversized_matrix when the matrix would
+// not fit in memory.
+void run_distance(const std::string& path, const distance_options& options, std::ostream& out,
+                  run_context& context);

@@ -8,8 +8,6 @@
 #include "run_failure.hpp"
 #include "text_error.hpp"
 
-#include <boost/iostreams/device/back_inserter.hpp>
-#include <boost/iostreams/stream.hpp>
 #include <ostream>
 #include <stdexcept>
 
@@ -30,27 +28,27 @@ enum class notation { ct, bracket };
 
 } // namespace
 
-void write_foldconv(const std::string& file_name, const partial_read_question& ask,
-                    std::ostream& out, ct_reading reading)
+void run_foldconv(const std::string& path, const foldconv_options& options, std::ostream& out,
+                  run_context& context)
 {
     sequence_list records;
     notation input = notation::ct;
     try {
-        if (reading == ct_reading::lenient)
-            parse_ct_lenient(file_name, records);
+        if (options.reading == ct_reading::lenient)
+            parse_ct_lenient(path, records);
         else
-            parse_ct(file_name, records);
+            parse_ct(path, records);
     }
     catch (const std::runtime_error& ct_error) {
         const std::string ct_reason = full_message(ct_error);
         if (!records.empty()) {
-            if (!ask(partial_read_question_text(ct_reason, records.size())))
+            if (!context.ask(partial_read_question_text(ct_reason, records.size())))
                 throw run_cancelled();
         }
         else {
             records.clear();
             try {
-                parse_bdb(file_name, records);
+                parse_bdb(path, records);
             }
             catch (const std::runtime_error& bdb_error) {
                 throw run_failure("Failure",
@@ -64,18 +62,4 @@ void write_foldconv(const std::string& file_name, const partial_read_question& a
         to_mixed_fasta(records, out);
     else
         to_ct(ct_writer_view<sequence_list>(records), out);
-    out.flush();
-}
-
-std::string run_foldconv(const std::string& file_name, const partial_read_question& ask,
-                         ct_reading reading)
-{
-    // The text goes straight into the string that is returned, not through a string stream's
-    // buffer and a copy of it.
-    std::string text;
-    {
-        boost::iostreams::stream<boost::iostreams::back_insert_device<std::string>> out(text);
-        write_foldconv(file_name, ask, out, reading);
-    }
-    return text;
 }

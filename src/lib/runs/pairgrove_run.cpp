@@ -2,26 +2,20 @@
 
 #include "bionj_clean.hpp"
 #include "matrix_memory.hpp"
-#include "progress_update.hpp"
 #include "run_failure.hpp"
 
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
-std::string run_pairgrove(const std::string& path, distance_matrix_reader read)
-{
-    run_progress ignored;
-    return run_pairgrove(path, read, ignored);
-}
-
-std::string run_pairgrove(const std::string& path, distance_matrix_reader read,
-                          run_progress& progress)
+void run_pairgrove(const std::string& path, const pairgrove_options& options, std::ostream& out,
+                   run_context& context)
 {
     tMatrix<double> matrix;
     std::vector<std::string> names;
     try {
-        read(path, matrix, names);
+        options.read(path, matrix, names);
     }
     catch (const phylokit::oversized_matrix&) {
         throw;
@@ -33,8 +27,8 @@ std::string run_pairgrove(const std::string& path, distance_matrix_reader read,
         throw run_failure("Error", "BIONJ needs at least 3 nodes!");
 
     std::ostringstream tree;
-    progress.begin(matrix.rows);
-    progress_relay relay(progress);
+    context.begin(matrix.rows);
+    progress_relay relay(context);
     try {
         phylokit::bionj(std::move(matrix), names, tree, relay);
     }
@@ -46,5 +40,7 @@ std::string run_pairgrove(const std::string& path, distance_matrix_reader read,
     }
     if (relay.cancelled())
         throw run_cancelled();
-    return tree.str();
+    // The tree is written whole once BIONJ has ended well, so that no failure follows a part
+    // of it.
+    out << tree.str();
 }

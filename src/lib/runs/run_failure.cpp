@@ -1,7 +1,10 @@
 #include "run_failure.hpp"
 
+#include "aligncode.hpp"
+#include "distance.hpp"
 #include "model_error.hpp"
 
+#include <exception>
 #include <new>
 #include <stdexcept>
 
@@ -30,4 +33,24 @@ run_failure current_run_failure()
     catch (...) {
         return {title, "The run ended with an unknown error"};
     }
+}
+
+std::string pair_failure_text(const phylokit::pair_distance_error& failure,
+                              const phylokit::AlignCode& code)
+{
+    std::string problem;
+    try {
+        std::rethrow_exception(failure.cause());
+    }
+    catch (const std::bad_alloc&) {
+        throw;
+    }
+    catch (...) {
+        problem = current_run_failure().message();
+    }
+    const auto sequence = [&code](unsigned long i) {
+        return "sequence " + std::to_string(i + 1) + " \"" + code.get_sequence_name(i) + "\"";
+    };
+    return problem + "\nbetween " + sequence(failure.first()) + " and " +
+           sequence(failure.second());
 }

@@ -5,6 +5,11 @@
 #include <exception>
 #include <string>
 
+namespace phylokit {
+class AlignCode;
+class pair_distance_error;
+} // namespace phylokit
+
 // How every tool run fails: the title and the text that the window shows in its box and the
 // command line prints on standard error. The text is carried whole, NUL bytes included
 // (message()).
@@ -34,3 +39,10 @@ class run_cancelled : public std::exception {
 // in words of a phylokit::error (which is thrown by value and is no std::exception), and a
 // general text for anything else.
 run_failure current_run_failure();
+
+// The text of a failed distance: what the model reported, in words (as current_run_failure
+// words it), and on a second line "between sequence <i> "<name>" and sequence <j> "<name>"",
+// sequences of `code` counted from 1. An allocation failure is rethrown instead: it is no fault
+// of the pair.
+std::string pair_failure_text(const phylokit::pair_distance_error& failure,
+                              const phylokit::AlignCode& code);

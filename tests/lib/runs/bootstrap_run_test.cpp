@@ -1,6 +1,7 @@
 #include "bootstrap_run.hpp"
 #include "random_nucleotide_alignment.hpp"
 #include "run_failure_text.hpp"
+#include "run_text.hpp"
 #include "temp_file.hpp"
 
 #include <cstdint>
@@ -28,12 +29,12 @@ std::string two_clades()
     return fasta;
 }
 
-std::string bootstrap_text(const std::string& input, const bootstrap_settings& settings,
+std::string bootstrap_text(const std::string& input, bootstrap_options options,
                            unsigned threads = 0)
 {
     temp_file file(input);
-    run_progress quiet;
-    return run_bootstrap(file.path(), settings, threads, quiet);
+    options.threads = threads;
+    return run_text(run_bootstrap, file.path(), options);
 }
 
 TEST(BootstrapRun, TheSameSeedGivesTheSameTreeWhateverTheThreads)
@@ -43,7 +44,7 @@ TEST(BootstrapRun, TheSameSeedGivesTheSameTreeWhateverTheThreads)
     std::string fasta;
     for (std::size_t i = 0; i < rows.size(); ++i)
         fasta += ">s" + std::to_string(i) + "\n" + rows[i] + "\n";
-    bootstrap_settings settings;
+    bootstrap_options settings;
     settings.replicates = 30;
     settings.seed = 77;
     const std::string one = bootstrap_text(fasta, settings, 1);
@@ -57,7 +58,7 @@ TEST(BootstrapRun, ASplitInEveryReplicateHasFullSupport)
 {
     // BIONJ records the split of r1, r2 and r3 from either side, depending on its joins; it
     // is counted once per replicate all the same, beside l1, the first sequence.
-    bootstrap_settings settings;
+    bootstrap_options settings;
     settings.replicates = 20;
     for (std::uint64_t seed : {1, 2, 3}) {
         settings.seed = seed;
@@ -72,14 +73,13 @@ TEST(BootstrapRun, ASplitInEveryReplicateHasFullSupport)
 
 TEST(BootstrapRun, RejectsFewerThanThreeSequences)
 {
-    EXPECT_EQ(
-        run_failure_text([] { bootstrap_text(">a\nACGT\n>b\nACGA\n", bootstrap_settings()); }),
-        "Failure: A bootstrap tree needs at least 3 sequences; the alignment has 2.");
+    EXPECT_EQ(run_failure_text([] { bootstrap_text(">a\nACGT\n>b\nACGA\n", bootstrap_options()); }),
+              "Failure: A bootstrap tree needs at least 3 sequences; the alignment has 2.");
 }
 
 TEST(BootstrapRun, AFailedDistanceNamesThePairAndTheFirstReplicate)
 {
-    bootstrap_settings settings;
+    bootstrap_options settings;
     settings.replicates = 10;
     const std::string input = ">a\nAAAAAAAA\n>b\nAAAAAAAC\n>c\nCCCCCCCC\n>d\nAAAACAAA\n";
     for (unsigned threads : {1u, 2u}) {

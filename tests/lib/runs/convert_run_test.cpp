@@ -1,5 +1,7 @@
 #include "convert_run.hpp"
 #include "run_failure.hpp"
+#include "run_inputs.hpp"
+#include "run_text.hpp"
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,13 @@
 #include <string>
 
 namespace {
+
+using phylokit::FileType;
+
+std::string converted(const std::string& path, std::optional<FileType> from, FileType to)
+{
+    return run_text(run_convert, path, convert_options{from, to});
+}
 
 using phylokit::FileType;
 
@@ -34,11 +43,11 @@ TEST(ConvertRun, DetectsTheFormatByTheFirstNonBlankCharacter)
 TEST(ConvertRun, WritesTheOtherFormat)
 {
     temp_file fasta(">a\nacgu\n>b\nACGA\n");
-    EXPECT_EQ(run_convert(fasta.path(), std::nullopt, FileType::embl),
+    EXPECT_EQ(converted(fasta.path(), std::nullopt, FileType::embl),
               "ID a\nSQ Sequence 4 BP;\n    ACGT\n//\nID b\nSQ Sequence 4 BP;\n    ACGA\n//\n");
-    EXPECT_EQ(run_convert(fasta.path(), FileType::fasta, FileType::fasta), ">a\nACGT\n>b\nACGA\n");
+    EXPECT_EQ(converted(fasta.path(), FileType::fasta, FileType::fasta), ">a\nACGT\n>b\nACGA\n");
     temp_file embl("ID   a\nSQ\n     acgu\n//\n");
-    EXPECT_EQ(run_convert(embl.path(), std::nullopt, FileType::fasta), ">a\nACGT\n");
+    EXPECT_EQ(converted(embl.path(), std::nullopt, FileType::fasta), ">a\nACGT\n");
 }
 
 TEST(ConvertRun, ABlankTextIsAnEmptyAlignment)
@@ -48,8 +57,8 @@ TEST(ConvertRun, ABlankTextIsAnEmptyAlignment)
         for (std::optional<FileType> from :
              {std::optional<FileType>(), std::optional(FileType::embl),
               std::optional(FileType::fasta)}) {
-            EXPECT_EQ(run_convert(file.path(), from, FileType::fasta), "");
-            EXPECT_EQ(run_convert(file.path(), from, FileType::embl), "");
+            EXPECT_EQ(converted(file.path(), from, FileType::fasta), "");
+            EXPECT_EQ(converted(file.path(), from, FileType::embl), "");
         }
     }
 }
@@ -76,7 +85,7 @@ TEST(ConvertRun, FailuresAreRunFailures)
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         try {
-            run_convert(r.path, r.from, FileType::fasta);
+            converted(r.path, r.from, FileType::fasta);
             ADD_FAILURE() << "converted";
         }
         catch (const run_failure& failure) {

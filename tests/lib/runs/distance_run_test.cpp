@@ -1,5 +1,6 @@
 #include "distance_run.hpp"
 #include "run_failure_text.hpp"
+#include "run_text.hpp"
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 namespace {
 
 using phylokit::CorrectionModel;
-using phylokit::distance_options;
 
 const std::string three = ">a\nACGTACGTAC\n>bb\nACGTACGTAA\n>c\nTCGTACGAAA\n";
 const std::string three_matrix = "3\n"
@@ -21,8 +21,7 @@ const std::string three_matrix = "3\n"
 std::string distance_text(const std::string& input, const distance_options& options = {})
 {
     temp_file file(input);
-    run_progress quiet;
-    return run_distance(file.path(), options, quiet);
+    return run_text(run_distance, file.path(), options);
 }
 
 TEST(DistanceRun, TheMatrixOfAFastaOrEmblAlignment)
@@ -44,7 +43,7 @@ TEST(DistanceRun, FewSequences)
 TEST(DistanceRun, GtrWithJukesCantorRatesAgreesWithJukesCantor)
 {
     distance_options gtr;
-    gtr.model = CorrectionModel::GTR;
+    gtr.model.model = CorrectionModel::GTR;
     EXPECT_EQ(distance_text(three, gtr), three_matrix);
 }
 
@@ -52,7 +51,7 @@ TEST(DistanceRun, AFailedDistanceNamesTheProblemAndThePair)
 {
     const std::string input = ">first\nAAAAAAAA\n>second\nAAAAAAAC\n>third one\nCCCCCCCC\n";
     distance_options kimura;
-    kimura.model = CorrectionModel::Kimura;
+    kimura.model.model = CorrectionModel::Kimura;
     EXPECT_EQ(run_failure_text([&] { distance_text(input, kimura); }),
               "Failure: Kimura correction undefined: too many transversions\n"
               "between sequence 2 \"second\" and sequence 3 \"third one\"");
@@ -69,7 +68,7 @@ TEST(DistanceRun, RejectedInputIsARunFailure)
 
 TEST(DistanceRun, ProgressCountsThePairsOfNonReferenceSequences)
 {
-    struct recorder : run_progress {
+    struct recorder : run_context {
         void begin(unsigned long t) override { total = t; }
         bool update(unsigned long step, const std::string&) override
         {
@@ -80,18 +79,18 @@ TEST(DistanceRun, ProgressCountsThePairsOfNonReferenceSequences)
         std::vector<unsigned long> steps;
     } progress;
     temp_file file(">a\nACGT\n>b\nACGA\n>c\nTCGA\n>d\nTCGG\n");
-    run_distance(file.path(), distance_options(), progress);
+    run_text(run_distance, file.path(), distance_options(), progress);
     EXPECT_EQ(progress.total, 3u);
     EXPECT_EQ(progress.steps, (std::vector<unsigned long>{1, 2, 3}));
 }
 
 TEST(DistanceRun, ACancelledRunThrowsRunCancelled)
 {
-    struct cancelling : run_progress {
+    struct cancelling : run_context {
         bool update(unsigned long, const std::string&) override { return false; }
     } progress;
     temp_file file(">a\nACGT\n>b\nACGA\n>c\nTCGA\n>d\nTCGG\n");
-    EXPECT_THROW(run_distance(file.path(), distance_options(), progress), run_cancelled);
+    EXPECT_THROW(run_text(run_distance, file.path(), distance_options(), progress), run_cancelled);
 }
 
 TEST(RateMatrixFile, ExactlyTheDimensionAndSixteenNumbers)

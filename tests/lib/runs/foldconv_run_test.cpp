@@ -1,5 +1,6 @@
 #include "foldconv_run.hpp"
 #include "run_failure.hpp"
+#include "run_text.hpp"
 #include "temp_file.hpp"
 #include "text_error.hpp"
 
@@ -18,35 +19,51 @@ const std::string two_entries = "2 dG = -1.0 first\n1 G 0 2 2 1\n2 C 1 0 1 2\n\n
 const std::string two_entries_fasta = "> first\nGC\n()\n\n> second\nAU\n..\n\n";
 
 // Records every question and gives a fixed answer.
-struct answering {
-    bool answer;
+class answering : public run_context {
+  public:
+    explicit answering(bool answer) : answer_(answer) {}
+    bool ask(const std::string& question) override
+    {
+        questions.push_back(question);
+        return answer_;
+    }
     std::vector<std::string> questions;
 
-    partial_read_question ask()
-    {
-        return [this](const std::string& question) {
-            questions.push_back(question);
-            return answer;
-        };
-    }
+  private:
+    bool answer_;
 };
+
+// The text of a run on `path`, asking `user`.
+std::string converted(const std::string& path, answering& user,
+                      ct_reading reading = ct_reading::strict)
+{
+    return run_text(run_foldconv, path, foldconv_options{reading}, user);
+}
+
+// The same run writing into a string stream.
+std::string written(const std::string& path, answering& user)
+{
+    std::ostringstream out;
+    run_foldconv(path, foldconv_options(), out, user);
+    return out.str();
+}
 
 TEST(FoldconvRun, ConvertsCtToBrackets)
 {
     temp_file file(two_entries);
-    answering user{false, {}};
-    EXPECT_EQ(run_foldconv(file.path(), user.ask()), two_entries_fasta);
+    answering user(false);
+    EXPECT_EQ(converted(file.path(), user), two_entries_fasta);
     EXPECT_TRUE(user.questions.empty());
 }
 
 TEST(FoldconvRun, ConvertsBracketsToCt)
 {
     temp_file file(">test\ngca\n(.)\n");
-    answering user{false, {}};
-    EXPECT_EQ(run_foldconv(file.path(), user.ask()), "  3  ENERGY = 0 test\n"
-                                                     "  1 G     0  2  3  1\n"
-                                                     "  2 C     1  3  0  2\n"
-                                                     "  3 A     2  0  1  3\n");
+    answering user(false);
+    EXPECT_EQ(converted(file.path(), user), "  3  ENERGY = 0 test\n"
+                                            "  1 G     0  2  3  1\n"
+                                            "  2 C     1  3  0  2\n"
+                                            "  3 A     2  0  1  3\n");
     EXPECT_TRUE(user.questions.empty());
 }
 
@@ -70,21 +87,17 @@ TEST(FoldconvRun, ConvertsALongStructureBothWays)
         ct += line;
     }
     temp_file bdb_file(">long\n" + bases + "\n" + brackets + "\n");
-    answering user{false, {}};
-    EXPECT_EQ(run_foldconv(bdb_file.path(), user.ask()), ct);
-    std::ostringstream written;
-    write_foldconv(bdb_file.path(), user.ask(), written);
-    EXPECT_EQ(written.str(), ct);
+    answering user(false);
+    EXPECT_EQ(converted(bdb_file.path(), user), ct);
+    EXPECT_EQ(written(bdb_file.path(), user), ct);
 
     temp_file ct_file(ct);
     std::string upper = bases;
     for (char& c : upper)
         c = static_cast<char>(c & ~0x20);
     const std::string expected = "> long\n" + upper + "\n" + brackets + "\n\n";
-    EXPECT_EQ(run_foldconv(ct_file.path(), user.ask()), expected);
-    written.str("");
-    write_foldconv(ct_file.path(), user.ask(), written);
-    EXPECT_EQ(written.str(), expected);
+    EXPECT_EQ(converted(ct_file.path(), user), expected);
+    EXPECT_EQ(written(ct_file.path(), user), expected);
     EXPECT_TRUE(user.questions.empty());
 }
 
@@ -97,12 +110,12 @@ TEST(FoldconvRun, DamagedThirdEntryAsksWhetherToConvertTheFirstTwo)
         "\n2 Sequences were found.\nError happened near:\n[...] 2 0 1\n2 U 1 0 0 2\n\n\n"
         " but 2 Sequences found.\n";
 
-    answering yes{true, {}};
-    EXPECT_EQ(run_foldconv(file.path(), yes.ask()), two_entries_fasta);
+    answering yes(true);
+    EXPECT_EQ(converted(file.path(), yes), two_entries_fasta);
     EXPECT_EQ(yes.questions, std::vector<std::string>{question});
 
-    answering no{false, {}};
-    EXPECT_THROW(run_foldconv(file.path(), no.ask()), run_cancelled);
+    answering no(false);
+    EXPECT_THROW(converted(file.path(), no), run_cancelled);
     EXPECT_EQ(no.questions, std::vector<std::string>{question});
 }
 
@@ -114,21 +127,21 @@ const std::string lenient_ct = "# two entries\n2 first\n1 G 0 2 2 1 0 0\n2 C 1 0
 TEST(FoldconvRun, LenientReadingConvertsWhatTheStrictReadingRejects)
 {
     temp_file file(lenient_ct);
-    answering user{false, {}};
-    EXPECT_EQ(run_foldconv(file.path(), user.ask(), ct_reading::lenient), two_entries_fasta);
+    answering user(false);
+    EXPECT_EQ(converted(file.path(), user, ct_reading::lenient), two_entries_fasta);
     EXPECT_TRUE(user.questions.empty());
-    EXPECT_THROW(run_foldconv(file.path(), user.ask()), run_failure);
-    EXPECT_THROW(run_foldconv(file.path(), user.ask(), ct_reading::strict), run_failure);
+    EXPECT_THROW(converted(file.path(), user), run_failure);
+    EXPECT_THROW(converted(file.path(), user, ct_reading::strict), run_failure);
 }
 
 TEST(FoldconvRun, LenientReadingGivesTheStrictResultsOfStrictTexts)
 {
     temp_file ct(two_entries);
     temp_file brackets(">test\ngca\n(.)\n");
-    answering user{false, {}};
-    EXPECT_EQ(run_foldconv(ct.path(), user.ask(), ct_reading::lenient), two_entries_fasta);
-    EXPECT_EQ(run_foldconv(brackets.path(), user.ask(), ct_reading::lenient),
-              run_foldconv(brackets.path(), user.ask()));
+    answering user(false);
+    EXPECT_EQ(converted(ct.path(), user, ct_reading::lenient), two_entries_fasta);
+    EXPECT_EQ(converted(brackets.path(), user, ct_reading::lenient),
+              converted(brackets.path(), user));
     EXPECT_TRUE(user.questions.empty());
 }
 
@@ -141,21 +154,21 @@ TEST(FoldconvRun, LenientReadingAsksAboutAnEntryShorterThanItsCount)
         "\n2 Sequences were found.\nError happened near:\n[...] U 1 0 0 2\n\n# short\n\n"
         " but 2 Sequences found.\n";
 
-    answering yes{true, {}};
-    EXPECT_EQ(run_foldconv(file.path(), yes.ask(), ct_reading::lenient), two_entries_fasta);
+    answering yes(true);
+    EXPECT_EQ(converted(file.path(), yes, ct_reading::lenient), two_entries_fasta);
     EXPECT_EQ(yes.questions, std::vector<std::string>{question});
 
-    answering no{false, {}};
-    EXPECT_THROW(run_foldconv(file.path(), no.ask(), ct_reading::lenient), run_cancelled);
+    answering no(false);
+    EXPECT_THROW(converted(file.path(), no, ct_reading::lenient), run_cancelled);
     EXPECT_EQ(no.questions, std::vector<std::string>{question});
 }
 
 // The failure a front end shows for a run on `path`, or an empty title when it succeeded.
-run_failure failure_of(const std::string& path, const partial_read_question& ask,
+run_failure failure_of(const std::string& path, run_context& context,
                        ct_reading reading = ct_reading::strict)
 {
     try {
-        run_foldconv(path, ask, reading);
+        run_text(run_foldconv, path, foldconv_options{reading}, context);
     }
     catch (...) {
         return current_run_failure();
@@ -166,8 +179,8 @@ run_failure failure_of(const std::string& path, const partial_read_question& ask
 TEST(FoldconvRun, BothReadersRejectingGiveBothReasons)
 {
     temp_file file("x\n");
-    answering user{true, {}};
-    const run_failure failure = failure_of(file.path(), user.ask());
+    answering user(true);
+    const run_failure failure = failure_of(file.path(), user);
     const std::string reason = "Parsing failed at line 1 and column 1 in file " + file.path() +
                                "\n0 Sequences were found.\nError happened near:\n[...]\n";
     EXPECT_EQ(failure.title(), "Failure");
@@ -179,8 +192,8 @@ TEST(FoldconvRun, BothReadersRejectingGiveBothReasons)
 TEST(FoldconvRun, LenientReadingRejectedByBothReadersGivesTheLenientReason)
 {
     temp_file file("\n# no entry follows\nx\n");
-    answering user{true, {}};
-    const run_failure failure = failure_of(file.path(), user.ask(), ct_reading::lenient);
+    answering user(true);
+    const run_failure failure = failure_of(file.path(), user, ct_reading::lenient);
     EXPECT_EQ(failure.title(), "Failure");
     EXPECT_EQ(failure.message(),
               "Failure while parsing!\nCT-Parser: Parsing failed at line 3 and column 1 in file " +
@@ -194,17 +207,20 @@ TEST(FoldconvRun, LenientReadingRejectedByBothReadersGivesTheLenientReason)
 TEST(FoldconvRun, MissingFileIsAFailureOfBothReaders)
 {
     const std::string path = "/nonexistent/helixor/input.ct";
-    answering user{true, {}};
-    EXPECT_EQ(failure_of(path, user.ask()).message(),
+    answering user(true);
+    EXPECT_EQ(failure_of(path, user).message(),
               "Failure while parsing!\nCT-Parser: Unable to open file " + path +
                   "\nUnable to open file " + path + "\n");
 }
 
 TEST(FoldconvRun, AnErrorWhileAskingEndsTheRunLikeAnyOther)
 {
+    struct failing_to_ask : run_context {
+        bool ask(const std::string&) override { throw std::bad_alloc(); }
+    };
     temp_file file(two_entries + "x\n");
-    const run_failure failure =
-        failure_of(file.path(), [](const std::string&) -> bool { throw std::bad_alloc(); });
+    failing_to_ask context;
+    const run_failure failure = failure_of(file.path(), context);
     EXPECT_EQ(failure.title(), "Failure");
     EXPECT_EQ(failure.message(), "Not enough memory for this input");
 }

@@ -1,6 +1,7 @@
 #include "pairgrove_run.hpp"
 #include "recording_progress.hpp"
 #include "run_failure.hpp"
+#include "run_text.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ void five_taxa(const std::string&, tMatrix<double>& matrix, std::vector<std::str
 TEST(PairgroveRun, ReportsOneStepPerTaxon)
 {
     recording_progress progress;
-    EXPECT_EQ(run_pairgrove("matrix", five_taxa, progress),
+    EXPECT_EQ(run_text(run_pairgrove, "matrix", pairgrove_options(five_taxa), progress),
               "((t3:4,(t2:3,t1:2):3):2,t4:2,t5:1);\n");
     EXPECT_EQ(progress.totals, std::vector<unsigned long>{5});
     EXPECT_EQ(progress.steps, (std::vector<unsigned long>{1, 2, 3, 4, 5}));
@@ -29,8 +30,11 @@ TEST(PairgroveRun, ReportsOneStepPerTaxon)
 TEST(PairgroveRun, ACancelledRunThrowsRunCancelled)
 {
     recording_progress progress(1);
-    EXPECT_THROW(run_pairgrove("matrix", five_taxa, progress), run_cancelled);
+    std::ostringstream out;
+    EXPECT_THROW(run_pairgrove("matrix", pairgrove_options(five_taxa), out, progress),
+                 run_cancelled);
     EXPECT_EQ(progress.steps, std::vector<unsigned long>{1});
+    EXPECT_EQ(out.str(), "");
 }
 
 } // namespace

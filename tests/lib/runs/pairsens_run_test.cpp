@@ -7,6 +7,8 @@
 #include "random_alignment.hpp"
 #include "recording_progress.hpp"
 #include "run_failure.hpp"
+#include "run_inputs.hpp"
+#include "run_text.hpp"
 #include "symmetric_pair_sensor.hpp"
 #include "temp_file.hpp"
 #include "text_error.hpp"
@@ -57,7 +59,7 @@ class ReadAlignment : public ::testing::Test {
 
 TEST_F(ReadAlignment, TheFirstReaderThatAcceptsEndsTheSearch)
 {
-    const sequence_list list = read_alignment(
+    const sequence_list list = read_structure_alignment(
         "file", {{"A: ", accepting}, {"B: ", failing_part_way<1>}, {"C: ", accepting}});
     EXPECT_EQ(calls, (std::vector<std::string>{"accepting"}));
     EXPECT_EQ(list.size(), 1u);
@@ -65,7 +67,7 @@ TEST_F(ReadAlignment, TheFirstReaderThatAcceptsEndsTheSearch)
 
 TEST_F(ReadAlignment, AReaderThatFailedPartWayLeavesNoRecords)
 {
-    const sequence_list list = read_alignment(
+    const sequence_list list = read_structure_alignment(
         "file", {{"A: ", failing_part_way<2>}, {"B: ", failing_part_way<3>}, {"C: ", accepting}});
     EXPECT_EQ(calls, (std::vector<std::string>{"failing", "failing", "accepting"}));
     EXPECT_EQ(list_sizes_seen, (std::vector<std::size_t>{0, 0, 0}));
@@ -75,7 +77,8 @@ TEST_F(ReadAlignment, AReaderThatFailedPartWayLeavesNoRecords)
 TEST_F(ReadAlignment, EveryRejectionIsReportedUnderItsLabel)
 {
     try {
-        read_alignment("file", {{"A: ", failing_part_way<2>}, {"B: ", failing_part_way<3>}});
+        read_structure_alignment("file",
+                                 {{"A: ", failing_part_way<2>}, {"B: ", failing_part_way<3>}});
         FAIL() << "accepted";
     }
     catch (const text_error& e) {
@@ -85,18 +88,42 @@ TEST_F(ReadAlignment, EveryRejectionIsReportedUnderItsLabel)
 
 TEST_F(ReadAlignment, OnlyRuntimeErrorsAreCaught)
 {
-    EXPECT_THROW(read_alignment("file", {{"A: ", out_of_memory}, {"B: ", accepting}}),
+    EXPECT_THROW(read_structure_alignment("file", {{"A: ", out_of_memory}, {"B: ", accepting}}),
                  std::bad_alloc);
     EXPECT_EQ(calls, (std::vector<std::string>{"out of memory"}));
 }
 
 TEST(PairsensRun, TriesRnaforesterMarnaAndBracketDotBracketInThisOrder)
 {
-    const auto& readers = pairsens_readers();
+    const auto& readers = structure_alignment_readers();
     ASSERT_EQ(readers.size(), 3u);
     EXPECT_EQ(std::string(readers[0].label), "Forester parser: ");
     EXPECT_EQ(std::string(readers[1].label), "Marna parser: ");
     EXPECT_EQ(std::string(readers[2].label), "BDB parser: ");
+}
+
+pairsens_options options_of(pairsens_output output,
+                            cbc_definition definition = cbc_definition::directed)
+{
+    pairsens_options options;
+    options.output = output;
+    options.definition = definition;
+    return options;
+}
+
+// The text of a pairSens run, as a string.
+std::string pairsens_text(const std::string& path, const pairsens_options& options = {})
+{
+    return run_text(run_pairsens, path, options);
+}
+
+// The same text written into a string stream.
+std::string streamed(const std::string& path, const pairsens_options& options)
+{
+    std::ostringstream out;
+    run_context quiet;
+    run_pairsens(path, options, out, quiet);
+    return out.str();
 }
 
 struct run_case {
@@ -120,7 +147,7 @@ TEST(PairsensRun, PrintsTheMatrixOfTheFirstReaderThatAccepts)
     for (const auto& c : run_cases) {
         SCOPED_TRACE(c.name);
         temp_file file(c.text);
-        EXPECT_EQ(run_pairsens(file.path()), c.matrix);
+        EXPECT_EQ(pairsens_text(file.path()), c.matrix);
     }
 }
 
@@ -129,7 +156,7 @@ TEST(PairsensRun, ReportsEveryReaderWhenAllReject)
     temp_file file("junk\n");
     const std::string& path = file.path();
     try {
-        run_pairsens(path);
+        pairsens_text(path);
         FAIL() << "accepted";
     }
     catch (const text_error& e) {
@@ -158,7 +185,8 @@ TEST(PairsensRun, ReportsThePairsOfRecordsCounted)
 {
     temp_file file(hairpins(30));
     recording_progress progress;
-    EXPECT_EQ(run_pairsens(file.path(), progress), run_pairsens(file.path()));
+    EXPECT_EQ(run_text(run_pairsens, file.path(), pairsens_options(), progress),
+              pairsens_text(file.path()));
     EXPECT_EQ(progress.totals, std::vector<unsigned long>{435});
     ASSERT_FALSE(progress.steps.empty());
     EXPECT_EQ(progress.steps.back(), 435u);
@@ -168,7 +196,7 @@ TEST(PairsensRun, ACancelledRunThrowsRunCancelled)
 {
     temp_file file(hairpins(30));
     recording_progress progress(1);
-    EXPECT_THROW(run_pairsens(file.path(), progress), run_cancelled);
+    EXPECT_THROW(run_text(run_pairsens, file.path(), pairsens_options(), progress), run_cancelled);
     EXPECT_EQ(progress.steps.size(), 1u);
 }
 
@@ -183,73 +211,42 @@ const std::string green_algae = ">Chlamydomonas reinhardtii\nGGGAAACCCAGCUAAAAAG
                                 ">Gonium pectorale\nGGGAAAUCCAGCUAAAAAGCUA\n"
                                 "(((...)))((((....)))).\n";
 
-std::string report_of(const std::string& path, cbc_definition definition)
-{
-    std::ostringstream out;
-    run_pairsens_report(path, definition, out);
-    return out.str();
-}
-
-std::string streamed_matrix(const std::string& path, cbc_definition definition)
-{
-    std::ostringstream out;
-    run_pairsens_matrix(path, definition, out);
-    return out.str();
-}
-
-std::string streamed_hemi(const std::string& path)
-{
-    std::ostringstream out;
-    run_pairsens_hemi(path, out);
-    return out.str();
-}
-
 struct variant_case {
     const char* name;
-    std::string (*run)(const std::string& path);
+    pairsens_options options;
     std::string text;
 };
 
 const variant_case variant_cases[] = {
-    {"matrix, directed",
-     [](const std::string& path) { return run_pairsens_matrix(path, cbc_definition::directed); },
+    {"matrix, directed", options_of(pairsens_output::matrix),
      "4\n"
      "Chlamydomonas_reinhardtii 0 3 2 0\n"
      "    Chlamydomonas_incerta 3 0 4 2\n"
      "           Volvox_carteri 2 4 0 1\n"
      "         Gonium_pectorale 0 2 1 0\n"},
     // C-G in C. incerta against G-U in Volvox and Gonium counts only this way.
-    {"matrix, symmetric",
-     [](const std::string& path) { return run_pairsens_matrix(path, cbc_definition::symmetric); },
+    {"matrix, symmetric", options_of(pairsens_output::matrix, cbc_definition::symmetric),
      "4\n"
      "Chlamydomonas_reinhardtii 0 3 2 0\n"
      "    Chlamydomonas_incerta 3 0 4 3\n"
      "           Volvox_carteri 2 4 0 2\n"
      "         Gonium_pectorale 0 3 2 0\n"},
-    {"matrix, symmetric, streamed",
-     [](const std::string& path) { return streamed_matrix(path, cbc_definition::symmetric); },
-     "4\n"
-     "Chlamydomonas_reinhardtii 0 3 2 0\n"
-     "    Chlamydomonas_incerta 3 0 4 3\n"
-     "           Volvox_carteri 2 4 0 2\n"
-     "         Gonium_pectorale 0 3 2 0\n"},
-    {"hemi-CBCs", run_pairsens_hemi,
+    {"hemi-CBCs", options_of(pairsens_output::hemi),
      "4\n"
      "Chlamydomonas_reinhardtii 0 0 0 1\n"
      "    Chlamydomonas_incerta 0 0 0 0\n"
      "           Volvox_carteri 0 0 0 0\n"
      "         Gonium_pectorale 1 0 0 0\n"},
-    {"hemi-CBCs, streamed", streamed_hemi,
+    // Hemi-CBCs do not depend on the definition.
+    {"hemi-CBCs, symmetric", options_of(pairsens_output::hemi, cbc_definition::symmetric),
      "4\n"
      "Chlamydomonas_reinhardtii 0 0 0 1\n"
      "    Chlamydomonas_incerta 0 0 0 0\n"
      "           Volvox_carteri 0 0 0 0\n"
      "         Gonium_pectorale 1 0 0 0\n"},
-    {"groups",
-     [](const std::string& path) { return run_pairsens_groups(path, cbc_definition::directed); },
+    {"groups", options_of(pairsens_output::groups),
      "Chlamydomonas_reinhardtii Gonium_pectorale\nChlamydomonas_incerta\nVolvox_carteri\n"},
-    {"report, directed",
-     [](const std::string& path) { return report_of(path, cbc_definition::directed); },
+    {"report, directed", options_of(pairsens_output::report),
      "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\n"
      "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t1\t9\tG-C\tC-G\n"
      "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t2\t8\tG-C\tC-G\n"
@@ -269,10 +266,11 @@ const variant_case variant_cases[] = {
 TEST(PairsensRun, VariantsCountReportAndGroup)
 {
     temp_file file(green_algae);
-    EXPECT_EQ(run_pairsens(file.path()), variant_cases[0].text);
+    EXPECT_EQ(pairsens_text(file.path()), variant_cases[0].text);
     for (const variant_case& c : variant_cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.run(file.path()), c.text);
+        EXPECT_EQ(pairsens_text(file.path(), c.options), c.text);
+        EXPECT_EQ(streamed(file.path(), c.options), c.text);
     }
 }
 
@@ -304,13 +302,14 @@ TEST(PairsensRun, MatricesArePrintedPlainCountsOnRandomAlignments)
         if (records > 2) {
             EXPECT_NE(directed, symmetric);
         }
-        EXPECT_EQ(run_pairsens(file.path()), directed);
-        EXPECT_EQ(run_pairsens_matrix(file.path(), cbc_definition::directed), directed);
-        EXPECT_EQ(streamed_matrix(file.path(), cbc_definition::directed), directed);
-        EXPECT_EQ(run_pairsens_matrix(file.path(), cbc_definition::symmetric), symmetric);
-        EXPECT_EQ(streamed_matrix(file.path(), cbc_definition::symmetric), symmetric);
-        EXPECT_EQ(run_pairsens_hemi(file.path()), hemi);
-        EXPECT_EQ(streamed_hemi(file.path()), hemi);
+        const pairsens_options symmetric_matrix =
+            options_of(pairsens_output::matrix, cbc_definition::symmetric);
+        EXPECT_EQ(pairsens_text(file.path()), directed);
+        EXPECT_EQ(streamed(file.path(), pairsens_options()), directed);
+        EXPECT_EQ(pairsens_text(file.path(), symmetric_matrix), symmetric);
+        EXPECT_EQ(streamed(file.path(), symmetric_matrix), symmetric);
+        EXPECT_EQ(pairsens_text(file.path(), options_of(pairsens_output::hemi)), hemi);
+        EXPECT_EQ(streamed(file.path(), options_of(pairsens_output::hemi)), hemi);
     }
 }
 
@@ -319,7 +318,7 @@ TEST(PairsensRun, VariantsRejectAsTheMatrixDoes)
     temp_file file("junk\n");
     std::string expected;
     try {
-        run_pairsens(file.path());
+        pairsens_text(file.path());
     }
     catch (const text_error& e) {
         expected = e.message();
@@ -327,52 +326,35 @@ TEST(PairsensRun, VariantsRejectAsTheMatrixDoes)
     ASSERT_NE(expected, "");
     for (const variant_case& c : variant_cases) {
         SCOPED_TRACE(c.name);
+        // Nothing reaches the stream before the input is read.
+        std::ostringstream out;
+        run_context quiet;
         try {
-            c.run(file.path());
+            run_pairsens(file.path(), c.options, out, quiet);
             FAIL() << "accepted";
         }
         catch (const text_error& e) {
             EXPECT_EQ(e.message(), expected);
         }
+        EXPECT_EQ(out.str(), "");
     }
-    // Nothing reaches the stream before the input is read.
-    std::ostringstream report, matrix, hemi;
-    EXPECT_THROW(run_pairsens_report(file.path(), cbc_definition::symmetric, report), text_error);
-    EXPECT_THROW(run_pairsens_matrix(file.path(), cbc_definition::directed, matrix), text_error);
-    EXPECT_THROW(run_pairsens_hemi(file.path(), hemi), text_error);
-    EXPECT_EQ(report.str(), "");
-    EXPECT_EQ(matrix.str(), "");
-    EXPECT_EQ(hemi.str(), "");
 }
 
 TEST(PairsensRun, VariantsReportProgressAndCanBeCancelled)
 {
     temp_file file(hairpins(30));
-    struct progress_case {
-        const char* name;
-        std::string (*run)(const std::string& path, run_progress& progress);
-    };
-    const progress_case cases[] = {
-        {"matrix",
-         [](const std::string& path, run_progress& progress) {
-             return run_pairsens_matrix(path, cbc_definition::symmetric, progress);
-         }},
-        {"hemi-CBCs", [](const std::string& path,
-                         run_progress& progress) { return run_pairsens_hemi(path, progress); }},
-        {"groups",
-         [](const std::string& path, run_progress& progress) {
-             return run_pairsens_groups(path, cbc_definition::directed, progress);
-         }},
-    };
-    for (const progress_case& c : cases) {
+    for (const variant_case& c : variant_cases) {
+        // The report counts as it writes, and reports nothing.
+        if (c.options.output == pairsens_output::report)
+            continue;
         SCOPED_TRACE(c.name);
         recording_progress progress;
-        c.run(file.path(), progress);
+        run_text(run_pairsens, file.path(), c.options, progress);
         EXPECT_EQ(progress.totals, std::vector<unsigned long>{435});
         ASSERT_FALSE(progress.steps.empty());
         EXPECT_EQ(progress.steps.back(), 435u);
         recording_progress cancelling(1);
-        EXPECT_THROW(c.run(file.path(), cancelling), run_cancelled);
+        EXPECT_THROW(run_text(run_pairsens, file.path(), c.options, cancelling), run_cancelled);
     }
 }
 
@@ -385,7 +367,7 @@ TEST(PairsensRun, RefusesAMatrixBeyondHalfTheMemory)
         text += ". ";
     temp_file file(text);
     try {
-        run_pairsens(file.path());
+        pairsens_text(file.path());
         FAIL() << "accepted";
     }
     catch (const text_error& e) {

@@ -43,8 +43,8 @@ TEST(RunFailure, EveryExceptionBecomesATitleAndAText)
          "Not enough memory for this input"},
         {"a message with a NUL byte is whole", [] { throw text_error("x\0y"s); }, "Failure",
          "x\0y"s},
-        {"refused matrix",
-         [] { phylokit::refuse_oversized_matrix(1000, 8, "taxa", 1000); }, "Failure",
+        {"refused matrix", [] { phylokit::refuse_oversized_matrix(1000, 8, "taxa", 1000); },
+         "Failure",
          "The input holds 1000 taxa; their 1000 by 1000 matrix would need 8 MB of memory, more "
          "than half of this machine's 0 MB."},
         {"model error in words", [] { throw phylokit::error::kimura_transversions; }, "Failure",

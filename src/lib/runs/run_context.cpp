@@ -1,6 +1,11 @@
-#include "run_progress.hpp"
+#include "run_context.hpp"
 
-void run_progress::begin(unsigned long) {}
+void run_context::begin(unsigned long) {}
+
+bool run_context::ask(const std::string&)
+{
+    return false;
+}
 
 bool progress_relay::update(unsigned long step, const std::string& message)
 {

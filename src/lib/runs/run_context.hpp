@@ -1,0 +1,36 @@
+#pragma once
+
+#include "progress_update.hpp"
+
+#include <string>
+
+// What a tool run shares with its front end while it works: its progress, and the answer to a
+// question the run cannot decide alone (foldConv's partial-read question).
+//
+// Once the run knows how much work lies ahead it calls `begin` with the number of work units
+// (pairs of records for pairSens, BIONJ steps for pairGrove, replicates for the bootstrap); then
+// ProgressSink::update with the units done so far, rising to that number. An update answered
+// false cancels the run, which then ends by throwing run_cancelled. Until `begin`, the run is
+// reading its input and cannot say how far it got. Progress calls come from the thread that
+// called the run.
+//
+// The base class ignores the progress, never cancels and answers every question no.
+class run_context : public ProgressSink {
+  public:
+    virtual void begin(unsigned long total);
+    // Gets the question's whole text and answers it; may also end the run by throwing.
+    virtual bool ask(const std::string& question);
+};
+
+// Hands the updates of one computation on to a run's context and remembers a false answer, so
+// that the run knows afterwards that the computation stopped early because it was cancelled.
+class progress_relay : public ProgressSink {
+  public:
+    explicit progress_relay(ProgressSink& to) : to_(to) {}
+    bool update(unsigned long step, const std::string& message) override;
+    bool cancelled() const { return cancelled_; }
+
+  private:
+    ProgressSink& to_;
+    bool cancelled_ = false;
+};

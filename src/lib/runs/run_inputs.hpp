@@ -1,0 +1,44 @@
+#pragma once
+
+#include "aligncode_functions.hpp"
+#include "parsed_sequence.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How the tool runs read their inputs, each kind of input in one place.
+
+// One reader of a structural alignment, with the label its rejection is reported under.
+struct alignment_reader {
+    const char* label;
+    void (*read)(const std::string& file_name, sequence_list& sequences);
+};
+
+// The readers of a structural alignment, in the order they are tried: RNAforester
+// ("Forester parser: "), MARNA ("Marna parser: "), bracket-dot-bracket ("BDB parser: ").
+const std::vector<alignment_reader>& structure_alignment_readers();
+
+// Tries `readers` in order on `path` and returns the records of the first one that accepts the
+// file. The list is emptied after each rejection, so a reader that failed part-way leaves no
+// records behind. When every reader rejects the file, throws run_failure ("Failure") with
+// "Error while parsing!\n" followed, per reader, by its label, its message and "\n". Only the
+// readers' std::runtime_error is caught; anything else (std::bad_alloc) passes through.
+sequence_list read_structure_alignment(
+    const std::string& path,
+    const std::vector<alignment_reader>& readers = structure_alignment_readers());
+
+// The alignment format of a text by its first non-blank character: ">" is FASTA, anything
+// else EMBL. Empty when the text has no non-blank character (blanks, tabs, line breaks,
+// vertical tabs and form feeds only, or nothing).
+std::optional<phylokit::FileType> detect_alignment_format(std::string_view text);
+
+// Reads the nucleotide alignment in the file at `path` as `from`, or as the format detected from
+// its text when `from` is empty; the file is mapped once for both. A file without any non-blank
+// character is the empty alignment. Throws run_failure ("Failure") with the reader's message, or
+// with the message of a file whose sequences differ in length; an allocation failure goes to the
+// caller as it is.
+phylokit::AlignCode
+read_nucleotide_alignment(const std::string& path,
+                          std::optional<phylokit::FileType> from = std::nullopt);

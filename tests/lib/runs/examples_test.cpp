@@ -1,0 +1,83 @@
+// The runs on the files of examples/ give what helixor-cli is known to write for them.
+
+#include "bootstrap_run.hpp"
+#include "convert_run.hpp"
+#include "distance_run.hpp"
+#include "example_files.hpp"
+#include "foldconv_run.hpp"
+#include "pairgrove_run.hpp"
+#include "pairsens_run.hpp"
+#include "parse_distance_matrix.hpp"
+#include "run_text.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+pairsens_options pairsens(pairsens_output output,
+                          cbc_definition definition = cbc_definition::directed)
+{
+    pairsens_options options;
+    options.output = output;
+    options.definition = definition;
+    return options;
+}
+
+bootstrap_options seeded_bootstrap()
+{
+    bootstrap_options options;
+    options.seed = 3;
+    options.replicates = 10;
+    return options;
+}
+
+struct example_case {
+    const char* example;
+    std::function<std::string(const std::string& path)> run;
+    std::string expected;
+};
+
+template <class Options>
+std::function<std::string(const std::string&)> text_of(tool_run<Options> run, Options options)
+{
+    return [run, options](const std::string& path) { return run_text(run, path, options); };
+}
+
+TEST(ExampleRuns, GiveTheKnownOutputs)
+{
+    const auto matrix = pairsens(pairsens_output::matrix);
+    const example_case cases[] = {
+        {"hairpins.bdb", text_of(run_foldconv, foldconv_options()),
+         expected_output("hairpins.foldconv")},
+        {"hairpins.ct", text_of(run_foldconv, foldconv_options()), example_text("hairpins.bdb")},
+        {"its2.bdb", text_of(run_pairsens, matrix), expected_output("its2.pairsens")},
+        {"its2_forester.txt", text_of(run_pairsens, matrix), expected_output("its2.pairsens")},
+        {"its2_marna.txt", text_of(run_pairsens, matrix), expected_output("its2.pairsens")},
+        {"its2.bdb",
+         text_of(run_pairsens, pairsens(pairsens_output::matrix, cbc_definition::symmetric)),
+         expected_output("its2.pairsens-symmetric")},
+        {"its2.bdb", text_of(run_pairsens, pairsens(pairsens_output::hemi)),
+         expected_output("its2.pairsens-hemi")},
+        {"its2.bdb", text_of(run_pairsens, pairsens(pairsens_output::groups)),
+         expected_output("its2.pairsens-groups")},
+        {"its2.bdb", text_of(run_pairsens, pairsens(pairsens_output::report)),
+         expected_output("its2.pairsens-report")},
+        {"cbc_matrix.txt", text_of(run_pairgrove, pairgrove_options(parse_distance_matrix)),
+         expected_output("cbc_matrix.pairgrove")},
+        {"nucleotides.fasta", text_of(run_convert, convert_options{{}, phylokit::FileType::embl}),
+         expected_output("nucleotides.convert-embl")},
+        {"nucleotides.fasta", text_of(run_distance, distance_options()),
+         expected_output("nucleotides.distance")},
+        {"nucleotides.fasta", text_of(run_bootstrap, seeded_bootstrap()),
+         expected_output("nucleotides.bootstrap-seed3")},
+    };
+    for (const example_case& c : cases) {
+        SCOPED_TRACE(c.example);
+        EXPECT_EQ(c.run(example_path(c.example)), c.expected);
+    }
+}
+
+} // namespace
