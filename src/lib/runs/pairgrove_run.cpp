@@ -3,9 +3,9 @@
 #include "bionj_clean.hpp"
 #include "matrix_memory.hpp"
 #include "run_failure.hpp"
+#include "run_text.hpp"
 
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -26,11 +26,12 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
     if (matrix.rows < 3)
         throw run_failure("Error", "BIONJ needs at least 3 nodes!");
 
-    std::ostringstream tree;
     context.begin(matrix.rows);
     progress_relay relay(context);
+    std::string tree;
     try {
-        phylokit::bionj(std::move(matrix), names, tree, relay);
+        tree = written_text(
+            [&](std::ostream& text) { phylokit::bionj(std::move(matrix), names, text, relay); });
     }
     catch (const phylokit::oversized_matrix&) {
         throw;
@@ -42,5 +43,5 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
         throw run_cancelled();
     // The tree is written whole once BIONJ has ended well, so that no failure follows a part
     // of it.
-    out << tree.str();
+    out << tree;
 }

@@ -1,0 +1,68 @@
+#include "foldconv_run.hpp"
+#include "memory_limit.hpp"
+#include "run_failure.hpp"
+#include "run_text.hpp"
+#include "temp_file.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer, an allocation the memory limit refuses must fail as it does
+// without it (std::bad_alloc), not end the test program.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
+namespace {
+
+// Bracket-dot-bracket text whose CT text is about ten times as long.
+std::string hairpins(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "> hairpin" + std::to_string(i) + "\n" + std::string(20, 'G') +
+                std::string(10, 'A') + std::string(20, 'C') + "\n" + std::string(20, '(') +
+                std::string(10, '.') + std::string(20, ')') + "\n";
+    return text;
+}
+
+// Runs `produce` in children with less and less memory: each must give the whole text or fail
+// with the message for a lack of memory, never a cut text; and some room must be too small.
+void expect_whole_or_out_of_memory(const std::function<std::string()>& produce)
+{
+    const std::string whole = produce();
+    ASSERT_GT(whole.size(), 8u << 20);
+    bool refused = false;
+    for (unsigned long long room : {256ULL << 20, 64ULL << 20, 32ULL << 20, 16ULL << 20,
+                                    8ULL << 20, 4ULL << 20}) {
+        SCOPED_TRACE(room);
+        const limited_result got = run_with_memory_room(room, [&] {
+            try {
+                const std::string text = produce();
+                return text == whole ? std::string("whole")
+                                     : "a cut text of " + std::to_string(text.size()) + " bytes";
+            }
+            catch (...) {
+                return current_run_failure().message();
+            }
+        });
+        EXPECT_EQ(got.status, 0);
+        if (got.text != "whole") {
+            EXPECT_EQ(got.text, "Not enough memory for this input");
+        }
+        refused = refused || got.text == "Not enough memory for this input";
+    }
+    EXPECT_TRUE(refused);
+}
+
+TEST(OutOfMemory, AWindowRunGivesItsWholeTextOrFails)
+{
+    temp_file input(hairpins(20000));
+    expect_whole_or_out_of_memory(
+        [&] { return run_text(run_foldconv, input.path(), foldconv_options()); });
+}
+
+} // namespace
