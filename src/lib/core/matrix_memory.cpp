@@ -80,7 +80,22 @@ unsigned long workers_that_fit(unsigned long wanted, long double each, long doub
 
 void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items)
 {
-    refuse_oversized_matrix(n, cell_size, items, detail::physical_memory_bytes());
+    const std::size_t physical = detail::physical_memory_bytes();
+    const std::size_t usable = usable_memory_bytes();
+    if (physical == 0 || usable >= physical / 2) {
+        refuse_oversized_matrix(n, cell_size, items, physical);
+        return;
+    }
+    // The address-space limit leaves less than half of the machine.
+    const long double needed = static_cast<long double>(n) * static_cast<long double>(n) *
+                               static_cast<long double>(cell_size);
+    if (needed <= static_cast<long double>(usable))
+        return;
+    throw oversized_matrix("The input holds " + std::to_string(n) + " " + items + "; their " +
+                           std::to_string(n) + " by " + std::to_string(n) + " matrix would need " +
+                           megabytes(needed) + " of memory, more than the " +
+                           megabytes(static_cast<long double>(usable)) +
+                           " that this process may still take (ulimit -v).");
 }
 
 void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items,

@@ -14,7 +14,8 @@ class oversized_matrix : public text_error {
 };
 
 // Refuses an n by n matrix of `cell_size`-byte cells that would not fit in half of `memory`
-// bytes (the machine's physical memory by default; 0 means unknown and refuses nothing), before
+// bytes (by default the machine's physical memory, or the room the address-space limit leaves
+// when that is less; 0 means unknown and refuses nothing), before
 // anyone tries to allocate it: an input of half a million tiny records would otherwise ask for
 // terabytes. Throws oversized_matrix naming the count of `items` ("records",
 // "taxa") and the memory the matrix would need.

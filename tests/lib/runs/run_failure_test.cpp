@@ -107,6 +107,18 @@ TEST(MemoryGuard, UsableMemoryHeedsTheAddressSpaceLimit)
     const unsigned long long usable = std::stoull(got.text);
     EXPECT_LE(usable, room);
     EXPECT_GT(usable, room / 2);
+
+    // 5,000 sequences need a matrix of 191 MB: refused at once under such a limit.
+    const limited_result refused = run_with_memory_room(room / 2, [] {
+        phylokit::refuse_oversized_matrix(5000, 8, "sequences");
+        return std::string("not refused");
+    });
+    const std::string start =
+        "The input holds 5000 sequences; their 5000 by 5000 matrix would need 191 MB of memory, "
+        "more than the ";
+    EXPECT_EQ(refused.text.substr(0, start.size()), start);
+    EXPECT_NE(refused.text.find(" MB that this process may still take (ulimit -v)."),
+              std::string::npos);
 }
 
 } // namespace
