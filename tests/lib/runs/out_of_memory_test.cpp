@@ -1,3 +1,4 @@
+#include "bootstrap_run.hpp"
 #include "foldconv_run.hpp"
 #include "memory_limit.hpp"
 #include "run_failure.hpp"
@@ -5,6 +6,7 @@
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,6 +65,64 @@ TEST(OutOfMemory, AWindowRunGivesItsWholeTextOrFails)
     temp_file input(hairpins(20000));
     expect_whole_or_out_of_memory(
         [&] { return run_text(run_foldconv, input.path(), foldconv_options()); });
+}
+
+// `n` sequences of `sites` sites, each a few changes away from the first.
+std::string near_sequences(int n, int sites)
+{
+    std::mt19937 generator(7);
+    std::uniform_int_distribution<int> base(0, 3), site(0, sites - 1);
+    std::string first;
+    for (int s = 0; s < sites; ++s)
+        first += "ACGT"[base(generator)];
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        std::string sequence = first;
+        for (int k = 0; k < 4; ++k)
+            sequence[static_cast<std::size_t>(site(generator))] = "ACGT"[base(generator)];
+        text += ">s" + std::to_string(i) + "\n" + sequence + "\n";
+    }
+    return text;
+}
+
+// Eight threads would hold eight replicates of about 6.5 MB each; in 40 MB the run works on
+// fewer at once and gives the same tree, and a replicate larger than the room is refused at
+// once, saying why.
+TEST(OutOfMemory, BootstrapWorksOnAsManyReplicatesAsFit)
+{
+    temp_file input(near_sequences(600, 60));
+    bootstrap_options options;
+    options.replicates = 16;
+    options.seed = 5;
+    options.threads = 8;
+    const std::string whole = run_text(run_bootstrap, input.path(), options);
+    const limited_result got = run_with_memory_room(40ULL << 20, [&] {
+        try {
+            return run_text(run_bootstrap, input.path(), options) == whole
+                       ? std::string("whole")
+                       : std::string("another tree");
+        }
+        catch (...) {
+            return current_run_failure().message();
+        }
+    });
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.text, "whole");
+
+    temp_file large(near_sequences(2000, 30));
+    const limited_result refused = run_with_memory_room(40ULL << 20, [&] {
+        try {
+            run_text(run_bootstrap, large.path(), options);
+            return std::string("not refused");
+        }
+        catch (...) {
+            return current_run_failure().message();
+        }
+    });
+    const std::string start = "The input holds 2000 sequences; one bootstrap replicate of them "
+                              "would need 69 MB of memory (its distance matrix and BIONJ's copy "
+                              "of it), more than the ";
+    EXPECT_EQ(refused.text.substr(0, start.size()), start) << refused.text;
 }
 
 } // namespace
