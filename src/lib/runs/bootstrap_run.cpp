@@ -89,7 +89,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
             splits = &collections.emplace_back();
         }
         return [&, splits, counts = std::vector<unsigned long>(), replicate = phylokit::AlignCode(),
-                collected = phylokit::CountedSets(),
+                edges = std::vector<phylokit::tree_edge>(),
                 matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
             std::mt19937 generator = replicate_generator(options.seed, r);
             counts.assign(code.get_num_sites(), 0);
@@ -104,9 +104,9 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
                                                  " in bootstrap replicate " +
                                                  std::to_string(r + 1));
             }
-            collected.clear();
-            phylokit::bionj(matrix, collected, quiet);
-            splits->add_tree(collected, n);
+            edges.clear();
+            phylokit::bionj(matrix, edges, quiet);
+            splits->add_tree(edges, n);
             const unsigned long finished = done.fetch_add(1) + 1;
             if (!state.on_calling_thread())
                 return;

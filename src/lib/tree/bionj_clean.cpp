@@ -342,7 +342,66 @@ void collect_splits(bionj_state& s, CountedSets& counted_sets, ProgressSink& pro
     }
 }
 
+// Records every edge of the tree with its length, as the cluster on its far side from the
+// join that absorbs the cluster (or from the last three): an edge's length is known only then.
+class cluster_edges final : public join_recorder {
+  public:
+    cluster_edges(std::size_t n, std::vector<tree_edge>& edges) : members_(n), edges_(edges) {}
+
+    void joined(std::size_t a, double la, std::size_t b, double lb) override
+    {
+        record(a, la);
+        record(b, lb);
+        taxon_set& cluster = members_[a];
+        cluster.insert(boost::container::ordered_unique_range, members_[b].begin(),
+                       members_[b].end());
+        cluster.insert(static_cast<std::uint32_t>(b));
+        members_[b] = taxon_set();
+    }
+
+    // The edge to cluster x, `length` long.
+    void record(std::size_t x, double length)
+    {
+        taxon_set side = members_[x];
+        side.insert(static_cast<std::uint32_t>(x));
+        edges_.push_back({std::move(side), length});
+    }
+
+  private:
+    std::vector<taxon_set> members_; // the taxa of cluster x other than x itself
+    std::vector<tree_edge>& edges_;
+};
+
+void collect_edges(bionj_state& s, std::vector<tree_edge>& edges, ProgressSink& progress)
+{
+    const unsigned long n = s.taxa;
+    cluster_edges recorder(n, edges);
+    if (!agglomerate(s, recorder, progress))
+        return;
+    const std::array<std::size_t, 3> c = last_three(s);
+    const std::size_t others[3][2] = {{c[1], c[2]}, {c[0], c[2]}, {c[1], c[0]}};
+    for (unsigned long k = 0; k < 3; ++k) {
+        recorder.record(s.taxon[c[k]], finish_branch_length(s, c[k], others[k][0], others[k][1]));
+        if (!progress.update(n - 2 + k, ""))
+            return;
+    }
+}
+
 } // namespace
+
+void bionj(const tMatrix<double>& matrix, std::vector<tree_edge>& edges, ProgressSink& progress)
+{
+    check_matrix(matrix);
+    bionj_state s(matrix);
+    collect_edges(s, edges, progress);
+}
+
+void bionj(tMatrix<double>&& matrix, std::vector<tree_edge>& edges, ProgressSink& progress)
+{
+    check_matrix(matrix);
+    bionj_state s(std::move(matrix));
+    collect_edges(s, edges, progress);
+}
 
 void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names, std::ostream& out,
            ProgressSink& progress)

@@ -48,4 +48,11 @@ void bionj(const tMatrix<double>& matrix, CountedSets& counted_sets, ProgressSin
 // The same, taking the matrix over as the overload with names does.
 void bionj(tMatrix<double>&& matrix, CountedSets& counted_sets, ProgressSink& progress);
 
+// Runs the same joins and appends to `edges` every edge of the tree, with its length (rounded
+// to single precision as the text writes it, double for the last three): each as the cluster on
+// its far side from the join that absorbed that cluster, or from the three-way join at the end.
+// Progress and throws as the overloads above.
+void bionj(const tMatrix<double>& matrix, std::vector<tree_edge>& edges, ProgressSink& progress);
+void bionj(tMatrix<double>&& matrix, std::vector<tree_edge>& edges, ProgressSink& progress);
+
 } // namespace phylokit

@@ -71,6 +71,24 @@ TEST(BootstrapRun, ASplitInEveryReplicateHasFullSupport)
     }
 }
 
+// Identical sequences share no evidence for any grouping among them: they come out as one
+// polytomy, however many there are.
+TEST(BootstrapRun, IdenticalSequencesFormAPolytomyWithoutSupport)
+{
+    std::string fasta = ">t1\nACGTACGTAAACCCGGGTTTACGT\n>t2\nACGTACGTAAACCCGGGTTAACGA\n"
+                        ">t3\nACGAACGTAAACCCGGTTTAACTA\n";
+    std::string copies;
+    for (int i = 0; i < 30; ++i) {
+        fasta += ">c" + std::to_string(i) + "\nTCGAACGTTAACCGGGTTTAACTA\n";
+        copies += (i > 0 ? "," : "") + std::string("c") + std::to_string(i);
+    }
+    bootstrap_options settings;
+    settings.replicates = 50;
+    settings.seed = 3;
+    const std::string tree = bootstrap_text(fasta, settings);
+    EXPECT_NE(tree.find("(" + copies + ")"), std::string::npos) << tree;
+}
+
 TEST(BootstrapRun, RejectsFewerThanThreeSequences)
 {
     EXPECT_EQ(run_failure_text([] { bootstrap_text(">a\nACGT\n>b\nACGA\n", bootstrap_options()); }),

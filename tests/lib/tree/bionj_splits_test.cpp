@@ -1,5 +1,6 @@
 #include "bionj_clean.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -189,6 +190,45 @@ CountedSets newick_groups(const std::string& text)
         }
     }
     return groups;
+}
+
+// The edges variant gives every edge once with the length the text writes for it; only edges
+// longer than 0 count as splits of the tree.
+TEST(BionjEdges, GiveEveryInnerEdgeWithItsLength)
+{
+    // The six-taxon matrix, written as (((d:1,c:1):2.5,(b:1,a:1):2.5):2.5,e:2,f:3);
+    const tMatrix<double> six = square({{0, 2, 7, 7, 8, 9},
+                                        {2, 0, 7, 7, 8, 9},
+                                        {7, 7, 0, 2, 8, 9},
+                                        {7, 7, 2, 0, 8, 9},
+                                        {8, 8, 8, 8, 0, 5},
+                                        {9, 9, 9, 9, 5, 0}});
+    ProgressSink sink;
+    std::vector<phylokit::tree_edge> edges;
+    phylokit::bionj(six, edges, sink);
+    std::vector<std::pair<taxon_set, double>> got;
+    for (const phylokit::tree_edge& edge : edges)
+        got.emplace_back(edge.side, edge.length);
+    std::sort(got.begin(), got.end());
+    const std::vector<std::pair<taxon_set, double>> expected = {
+        {{0}, 1},      {{0, 1}, 2.5}, {{0, 1, 2, 3}, 2.5}, {{1}, 1}, {{2}, 1},
+        {{2, 3}, 2.5}, {{3}, 1},      {{4}, 2},            {{5}, 3}};
+    EXPECT_EQ(got, expected);
+
+    // Two identical taxa: the edge that would group them with a third has length 0.
+    const tMatrix<double> copies = square({{0, 0, 0, 4, 5},
+                                           {0, 0, 0, 4, 5},
+                                           {0, 0, 0, 4, 5},
+                                           {4, 4, 4, 0, 3},
+                                           {5, 5, 5, 3, 0}});
+    edges.clear();
+    phylokit::bionj(copies, edges, sink);
+    CountedSets splits;
+    splits.add_tree(edges, 5);
+    EXPECT_EQ(splits.get_count({1, 2}), 0u);
+    EXPECT_EQ(splits.get_count({0, 1}), 0u);
+    for (const auto& [split, count] : splits)
+        EXPECT_TRUE(split == taxon_set({3, 4})) << std::distance(split.begin(), split.end());
 }
 
 // For random matrices without ties, the split variant collects exactly the inner edges of the
