@@ -9,16 +9,17 @@
 #include <random>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer, an allocation the memory limit refuses must fail as it does
-// without it (std::bad_alloc), not end the test program.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
-#endif
-
 namespace {
+
+// The address sanitizer's threads and allocator reserve address space of their own as they go
+// (fake stacks, per-thread caches), so a limit on it says nothing about the run's memory there,
+// and an allocation it refuses may wait for ever inside the sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_ADDRESS_SANITIZER() \
+    GTEST_SKIP() << "the address sanitizer's own reservations defeat an address-space limit"
+#else
+#define SKIP_UNDER_ADDRESS_SANITIZER()
+#endif
 
 // Bracket-dot-bracket text whose CT text is about ten times as long.
 std::string hairpins(int count)
@@ -62,6 +63,7 @@ void expect_whole_or_out_of_memory(const std::function<std::string()>& produce)
 
 TEST(OutOfMemory, AWindowRunGivesItsWholeTextOrFails)
 {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     temp_file input(hairpins(20000));
     expect_whole_or_out_of_memory(
         [&] { return run_text(run_foldconv, input.path(), foldconv_options()); });
@@ -90,6 +92,7 @@ std::string near_sequences(int n, int sites)
 // once, saying why.
 TEST(OutOfMemory, BootstrapWorksOnAsManyReplicatesAsFit)
 {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     temp_file input(near_sequences(600, 60));
     bootstrap_options options;
     options.replicates = 16;
