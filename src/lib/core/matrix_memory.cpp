@@ -59,6 +59,21 @@ std::size_t usable_memory_bytes()
     return usable;
 }
 
+std::size_t thread_reservation_bytes()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 0;
+    // glibc gives a new thread an arena of 64 MB of address space; its stack is as large as the
+    // stack limit says (8 MB where it says nothing).
+    constexpr std::size_t arena = std::size_t(64) << 20;
+    rlimit stack{};
+    std::size_t stack_bytes = std::size_t(8) << 20;
+    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+        stack_bytes = static_cast<std::size_t>(stack.rlim_cur);
+    return arena + stack_bytes;
+}
+
 unsigned long workers_that_fit(unsigned long wanted, long double each, long double shared,
                                std::size_t memory)
 {

@@ -35,6 +35,11 @@ unsigned long workers_that_fit(unsigned long wanted, long double each, long doub
                                std::size_t memory);
 unsigned long workers_that_fit(unsigned long wanted, long double each, long double shared);
 
+// The address space a thread started beside the calling one reserves before it allocates
+// anything (its stack and its allocation arena): counted only under an address-space limit,
+// where it takes room, and 0 without one.
+std::size_t thread_reservation_bytes();
+
 namespace detail {
 
 // The machine's physical memory in bytes, 0 when it cannot be told.

@@ -46,8 +46,7 @@ long double replicate_bytes(unsigned long n, unsigned long sites)
 unsigned replicates_in_flight(unsigned threads, unsigned long n, unsigned long sites)
 {
     const long double each = replicate_bytes(n, sites);
-    const unsigned long fit = phylokit::workers_that_fit(threads, each, 0);
-    if (fit == 0)
+    if (phylokit::workers_that_fit(1, each, 0) == 0)
         throw phylokit::oversized_matrix(
             "The input holds " + std::to_string(n) + " sequences; one bootstrap replicate of "
             "them would need " + std::to_string(static_cast<unsigned long long>(
@@ -55,7 +54,10 @@ unsigned replicates_in_flight(unsigned threads, unsigned long n, unsigned long s
             " MB of memory (its distance matrix and BIONJ's copy of it), more than the " +
             std::to_string(phylokit::usable_memory_bytes() / (1024 * 1024)) +
             " MB that this run may take.");
-    return static_cast<unsigned>(fit);
+    // The calling thread works on one; each helper thread also reserves room of its own.
+    const unsigned long helpers = phylokit::workers_that_fit(
+        threads - 1, each + static_cast<long double>(phylokit::thread_reservation_bytes()), each);
+    return static_cast<unsigned>(1 + helpers);
 }
 
 } // namespace

@@ -87,19 +87,25 @@ std::string near_sequences(int n, int sites)
     return text;
 }
 
-// Eight threads would hold eight replicates of about 6.5 MB each; in 40 MB the run works on
-// fewer at once and gives the same tree, and a replicate larger than the room is refused at
-// once, saying why.
+// Eight threads would hold eight replicates of about 17 MB each, and under an address-space
+// limit every helper thread reserves some 72 MB more; in 200 MB the run works on fewer at once
+// and gives the same tree, and a replicate larger than the room is refused at once, saying why.
 TEST(OutOfMemory, BootstrapWorksOnAsManyReplicatesAsFit)
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
-    temp_file input(near_sequences(600, 60));
+    temp_file input(near_sequences(1000, 60));
     bootstrap_options options;
-    options.replicates = 16;
+    options.replicates = 8;
     options.seed = 5;
     options.threads = 8;
-    const std::string whole = run_text(run_bootstrap, input.path(), options);
-    const limited_result got = run_with_memory_room(40ULL << 20, [&] {
+    // Made in a child too: threads leave their allocation arenas reserved in the process,
+    // where a child's later threads would find room without asking for any.
+    const std::string whole =
+        run_with_memory_room(1ULL << 40, [&] {
+            return run_text(run_bootstrap, input.path(), options);
+        }).text;
+    ASSERT_EQ(whole.back(), '\n');
+    const limited_result got = run_with_memory_room(200ULL << 20, [&] {
         try {
             return run_text(run_bootstrap, input.path(), options) == whole
                        ? std::string("whole")
@@ -113,7 +119,7 @@ TEST(OutOfMemory, BootstrapWorksOnAsManyReplicatesAsFit)
     EXPECT_EQ(got.text, "whole");
 
     temp_file large(near_sequences(2000, 30));
-    const limited_result refused = run_with_memory_room(40ULL << 20, [&] {
+    const limited_result refused = run_with_memory_room(64ULL << 20, [&] {
         try {
             run_text(run_bootstrap, large.path(), options);
             return std::string("not refused");
