@@ -6,7 +6,7 @@
 //                        [RATES_FILE]
 
 #include "distance.hpp"
-#include "distance_run.hpp"
+#include "rate_matrix_text.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
         if (argc > 3)
             options.fzero = estimators.at(argv[3]);
         if (argc > 4)
-            options.rates = read_rate_matrix_file(argv[4]);
+            options.rates = phylokit::read_rate_matrix_file(argv[4]);
         const phylokit::AlignCode code = read_nucleotide_alignment(argv[1]);
         tMatrix<double> matrix;
         ProgressSink quiet;

@@ -24,7 +24,10 @@ const char* const bootstrap_description =
     "and the percentage of replicates whose tree holds the node's split; the first sequence\n"
     "stands beside the clusters that hold the others. The replicates are computed on all\n"
     "cores, and the same seed gives the same tree whatever their number; when standard\n"
-    "error is a terminal, it shows how many replicates are done.\n";
+    "error is a terminal, it shows how many replicates are done. A pair too divergent for\n"
+    "the model in a replicate gets the cap (see --saturated); standard error then says in\n"
+    "how many replicates pairs were capped. Under gtr without --rates, the rate matrix is\n"
+    "estimated once, from the whole alignment.\n";
 
 // A run's options, and whether the seed was given or is to be drawn.
 struct bootstrap_request {

@@ -12,7 +12,8 @@ const char* const convert_description =
     "to standard output in the format given by --to. Without --from, a text whose first\n"
     "non-blank character is \">\" is read as FASTA, any other as EMBL; a text without any\n"
     "non-blank character is an empty alignment and gives no output. Sequences are written in\n"
-    "upper case, U as T, and letters that are no nucleotide code as A.\n";
+    "upper case and U as T; an alignment holding a letter that is no nucleotide or\n"
+    "ambiguity code, gap or \".\" is refused, naming the sequence and the site.\n";
 
 // An option that must be given.
 option_row<convert_options> required(option_row<convert_options> row)

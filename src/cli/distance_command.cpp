@@ -16,9 +16,11 @@ const char* const distance_description =
     "then one line per sequence with its name and its distances in scientific notation,\n"
     "the matrix that pairgrove builds a tree from. A pair of sequences is compared on the\n"
     "sites where both hold A, C, G or T (U); gaps and ambiguity codes are left out pair by\n"
-    "pair. The distances are computed on all cores; when standard error is a terminal, it\n"
-    "shows how many pairs are done. A distance that the model cannot give (sequences too\n"
-    "divergent for it, say) stops the run with a message naming the pair.\n";
+    "pair. The alignment must hold nucleotides: a letter that is no nucleotide or ambiguity\n"
+    "code, gap or \".\" is refused, naming the sequence and the site. The distances are\n"
+    "computed on all cores; when standard error is a terminal, it shows how many pairs are\n"
+    "done. A pair too divergent for the model gets the cap (see --saturated), and a pair\n"
+    "without a site where both hold a base stops the run with a message naming it.\n";
 
 const subcommand_table<distance_options>& distance_table()
 {

@@ -62,6 +62,10 @@ template <class Request> struct option_action {
     // An option whose value may be any text: takes it, or returns why it is refused ("" when
     // taken).
     std::function<std::string(Request&, const std::string& value)> take;
+    // For any kind, when the option is given: the usage error when it has no effect with the
+    // rest of the request ("--rates has no effect with --model jukes"), or "". Unset: it always
+    // has one.
+    std::function<std::string(Request&)> without_effect;
 };
 
 // One row of a subcommand's table.
@@ -141,6 +145,10 @@ std::vector<option_row<Request>> shared_rows(const std::vector<option_row<Part>>
             r.action.take = [part, take = row.action.take](Request& request,
                                                            const std::string& value) {
                 return take(part(request), value);
+            };
+        if (row.action.without_effect)
+            r.action.without_effect = [part, check = row.action.without_effect](Request& request) {
+                return check(part(request));
             };
         shared.push_back(std::move(r));
     }

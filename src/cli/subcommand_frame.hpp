@@ -45,7 +45,8 @@ int write_standard_output(const std::string& text);
 int failed_output();
 
 // Takes `args` into `request` by the subcommand's table: prints --help, or checks the values in
-// the table's order and then the options given together (combination_refusal). Returns the
+// the table's order, then the options given together (combination_refusal), then whether each
+// option given has an effect with the others (option_action::without_effect). Returns the
 // status to exit with (after --help or a usage error), or nothing when the run may start, with
 // the FILE argument in `file`.
 template <class Request>
@@ -85,6 +86,14 @@ std::optional<int> take_arguments(const subcommand_table<Request>& table,
     }
     if (const std::string refusal = combination_refusal(table.spec, parsed.given); !refusal.empty())
         return usage_error(name + ": " + refusal);
+    for (std::size_t k = 0; k < table.actions.size(); ++k) {
+        const auto& without_effect = table.actions[k].without_effect;
+        if (!without_effect || std::find(parsed.given.begin(), parsed.given.end(),
+                                         table.spec.options[k].name) == parsed.given.end())
+            continue;
+        if (const std::string refusal = without_effect(request); !refusal.empty())
+            return usage_error(name + ": " + refusal);
+    }
     file = parsed.file;
     return std::nullopt;
 }

@@ -62,3 +62,11 @@ void terminal_progress::finish()
     std::fflush(stderr);
     shown_ = 0;
 }
+
+void terminal_progress::tell(const std::string& notice)
+{
+    finish();
+    std::fwrite(notice.data(), 1, notice.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}

@@ -8,8 +8,9 @@
 // The context of a run of helixor-cli. Its progress goes to standard error, when standard error
 // is a terminal: one line "helixor-cli <what>: <done> of <total> <units> (<percent>%)",
 // rewritten at most ten times a second and erased by `finish` (or at the latest when the object
-// goes), so that nothing of it is left before the output or a message. Never cancels a run;
-// answers no to a question, as run_context does.
+// goes), so that nothing of it is left before the output or a message. What a run tells goes to
+// standard error as a line of its own. Never cancels a run; answers no to a question, as
+// run_context does.
 class terminal_progress : public run_context {
   public:
     // Shows nothing: for runs whose progress is not worth a line.
@@ -22,6 +23,7 @@ class terminal_progress : public run_context {
 
     void begin(unsigned long total) override;
     bool update(unsigned long step, const std::string& message) override;
+    void tell(const std::string& notice) override;
     // Erases the line; later updates draw it again.
     void finish();
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string fasta_text = ">seq one\nacgu-ACGUNXyr\nAC\n>seq two\nACGTTACGTAAAACG\n";
+const std::string fasta_text = ">seq one\nacgu-ACGUNayr\nAC\n>seq two\nACGTTACGTAAAACG\n";
 const std::string fasta_normalised = ">seq one\nACGT-ACGTNAYRAC\n>seq two\nACGTTACGTAAAACG\n";
 const std::string embl_text = "ID seq one\nSQ Sequence 15 BP;\n    ACGT-A CGTNAY RAC\n//\n"
                               "ID seq two\nSQ Sequence 15 BP;\n    ACGTTA CGTAAA ACG\n//\n";
@@ -63,6 +63,14 @@ TEST(ConvertCli, RejectedInputPrintsTheReadersMessageOnly)
                                " Sequences were found.\nError happened near:\n[...]" + r.excerpt +
                                "\n");
     }
+}
+
+TEST(ConvertCli, AnAlignmentThatIsNoNucleotidesIsRejected)
+{
+    const cli_result got = run_cli({"convert", "--to", "embl"}, ">n\nACGT\n>p\nMKVLAQ\n");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "'p' holds 'L' at site 4, which is no nucleotide code.\n");
 }
 
 TEST(ConvertCli, SequencesOfDifferentLengthsAreRejected)

@@ -21,6 +21,11 @@ TEST(DistanceCli, PrintsTheMatrix)
                           "0.0033333333333333335 -0.01 0.0033333333333333335\n"
                           "0.0033333333333333335 0.0033333333333333335 0.0033333333333333335 "
                           "-0.01\n");
+    temp_file iqtree_rates("Rate matrix Q:\n\n"
+                           "  A        -1    0.3333    0.3333    0.3333\n"
+                           "  C    0.3333        -1    0.3333    0.3333\n"
+                           "  G    0.3333    0.3333        -1    0.3333\n"
+                           "  T    0.3333    0.3333    0.3333        -1\n");
     struct row {
         const char* name;
         std::vector<std::string> args;
@@ -30,11 +35,14 @@ TEST(DistanceCli, PrintsTheMatrix)
         {"file", {"distance", file.path()}, ""},
         {"standard input", {"distance"}, three},
         {"the defaults spelled out",
-         {"distance", "--model", "jukes", "--exp=pade", "--estimator", "newton", "-"},
+         {"distance", "--model", "jukes", "--saturated=cap", "--cap", "5", "-"},
          three},
-        {"gtr with the Jukes-Cantor rates", {"distance", "--model=gtr", file.path()}, ""},
         {"gtr with a rates file",
          {"distance", "--model", "gtr", "--rates", jukes_rates.path(), file.path()},
+         ""},
+        {"gtr with the same rates as IQ-TREE prints them",
+         {"distance", "--model", "gtr", "--estimator=newton", "--exp=pade", "--rates",
+          iqtree_rates.path(), file.path()},
          ""},
     };
     for (const row& r : rows) {
@@ -59,28 +67,57 @@ TEST(DistanceCli, PairgroveBuildsATreeFromTheMatrix)
     EXPECT_EQ(got.out, "((b:-0.0159669,a:0.0677116):0.333704,c:-0.0136377,d:0.0653823);\n");
 }
 
-TEST(DistanceCli, AFailedDistanceNamesThePair)
+TEST(DistanceCli, SaturatedPairsAreCappedOrEndTheRun)
 {
-    const cli_result got =
-        run_cli({"distance", "--model", "kimura"}, ">x\nAAAA\n>y\nAAAC\n>z\nCCCC\n");
-    EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.err, "Kimura correction undefined: too many transversions\n"
-                       "between sequence 2 \"y\" and sequence 3 \"z\"\n");
+    const std::string input = ">x\nAAAA\n>y\nAAAC\n>z\nCCCC\n";
+    const cli_result capped = run_cli({"distance", "--model", "kimura"}, input);
+    EXPECT_EQ(capped.status, 0);
+    EXPECT_EQ(capped.out, "3\n"
+                          "x  0.00000e+00  3.17128e-01  5.00000e+00\n"
+                          "y  3.17128e-01  0.00000e+00  5.00000e+00\n"
+                          "z  5.00000e+00  5.00000e+00  0.00000e+00\n");
+    EXPECT_EQ(capped.err,
+              "2 pairs too divergent for Kimura were set to 5: 'y' and 'z', 'x' and 'z'\n");
+    // The matrix written is one that pairgrove reads.
+    const cli_result tree = run_cli({"pairgrove"}, capped.out);
+    EXPECT_EQ(tree.status, 0);
+    EXPECT_EQ(tree.err, "");
+
+    const cli_result failed =
+        run_cli({"distance", "--model", "kimura", "--saturated", "fail"}, input);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "Kimura correction undefined: too many transversions\n"
+                          "between sequence 2 \"y\" and sequence 3 \"z\"\n");
 }
 
 TEST(DistanceCli, RejectedInputAndBadRates)
 {
     temp_file short_rates("4 1 2 3\n");
-    const cli_result rates = run_cli({"distance", "--rates", short_rates.path()}, three);
+    const cli_result rates =
+        run_cli({"distance", "--model", "gtr", "--rates", short_rates.path()}, three);
     EXPECT_EQ(rates.status, 1);
     EXPECT_EQ(rates.out, "");
     EXPECT_EQ(rates.err, "The rate matrix file '" + short_rates.path() +
-                             "' must hold 16 numbers after the dimension 4\n");
+                             "' holds 4 numbers; a rate matrix is 16 numbers row by row (A, C, G, "
+                             "T), after the whole number 4 or without it\n");
+    const cli_result directory = run_cli({"distance", "--model", "logdet", "--rates", "."}, three);
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, "The rate matrix file '.' is a directory\n");
 
     const cli_result unequal = run_cli({"distance"}, ">a\nAC\n>b\nACG\n");
     EXPECT_EQ(unequal.status, 1);
     EXPECT_EQ(unequal.err, "Alignment broken, sequences have different size\n");
+
+    const cli_result protein =
+        run_cli({"distance"}, ">p1\nMKVLAAGIVG\n>p2\nMKVLAAGIVA\n>p3\nMKVLSAGIVA\n");
+    EXPECT_EQ(protein.status, 1);
+    EXPECT_EQ(protein.out, "");
+    EXPECT_EQ(protein.err, "'p1' holds 'L' at site 4, which is no nucleotide code.\n");
+
+    const cli_result apart = run_cli({"distance"}, ">a\nACGT----\n>b\n----ACGT\n>c\nACGTACGT\n");
+    EXPECT_EQ(apart.status, 1);
+    EXPECT_EQ(apart.err, "'a' and 'b' share no site with a base in both\n");
 }
 
 TEST(DistanceCli, UsageErrorsAndHelp)
@@ -108,6 +145,21 @@ TEST(DistanceCli, UsageErrorsAndHelp)
         {"unknown option",
          {"distance", "--threads", "2"},
          "helixor-cli: distance: unknown option '--threads'"},
+        {"rates without a model that uses them",
+         {"distance", "--rates", "r.txt"},
+         "helixor-cli: distance: --rates has no effect with --model jukes"},
+        {"an exponential without a model that takes one",
+         {"distance", "--model", "kimura", "--exp", "taylor"},
+         "helixor-cli: distance: --exp has no effect with --model kimura"},
+        {"an estimator beside logdet",
+         {"distance", "--model", "logdet", "--estimator", "newton"},
+         "helixor-cli: distance: --estimator has no effect with --model logdet"},
+        {"a cap that is never used",
+         {"distance", "--saturated", "fail", "--cap", "3"},
+         "helixor-cli: distance: --cap has no effect with --saturated fail"},
+        {"a cap of 0",
+         {"distance", "--cap", "0"},
+         "helixor-cli: distance: --cap needs a number above 0, not '0'"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -120,9 +172,9 @@ TEST(DistanceCli, UsageErrorsAndHelp)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("newton (the\n                     default)"), std::string::npos);
     EXPECT_NE(help.out.find("robust, which is biased upwards"), std::string::npos);
-    EXPECT_NE(help.out.find("Without\n                     --rates, gtr and logdet use that "
-                            "Jukes-Cantor matrix."),
+    EXPECT_NE(help.out.find("Without --rates, gtr estimates the matrix from the"),
               std::string::npos);
+    EXPECT_NE(help.out.find("-1/4 ln det(D^-1 S)"), std::string::npos);
 }
 
 TEST(BootstrapCli, TheSeedFixesTheTree)
@@ -156,6 +208,24 @@ TEST(BootstrapCli, TheSeedFixesTheTree)
     EXPECT_EQ(run_cli({"bootstrap", "--replicates", "50", "--seed", seed}, input).out, drawn.out);
 }
 
+TEST(BootstrapCli, SaturatedPairsAreCappedAndTheReplicatesCounted)
+{
+    const std::string input = ">a\nAAAAAAAA\n>b\nAAAAAAAC\n>c\nCCCCCCCC\n>d\nAAAACAAA\n";
+    const cli_result capped = run_cli({"bootstrap", "--seed", "3", "--replicates", "4"}, input);
+    EXPECT_EQ(capped.status, 0);
+    EXPECT_NE(capped.out, "");
+    EXPECT_EQ(capped.err, "Pairs too divergent for Jukes-Cantor were set to 5 in 4 of 4 "
+                          "replicates (12 pairs in all); in replicate 1: 'b' and 'c', 'a' and "
+                          "'c', 'c' and 'd'\n");
+    const cli_result failed =
+        run_cli({"bootstrap", "--seed", "3", "--replicates", "4", "--saturated=fail"}, input);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err,
+              "Alignment data too divergent. Use a different correction model\n"
+              "between sequence 2 \"b\" and sequence 3 \"c\" in bootstrap replicate 1\n");
+}
+
 TEST(BootstrapCli, UsageErrorsAndFailures)
 {
     struct row {
@@ -179,6 +249,9 @@ TEST(BootstrapCli, UsageErrorsAndFailures)
          {"bootstrap", "--model", "p"},
          "helixor-cli: bootstrap: unknown value 'p' for --model (use jukes, kimura, gtr, "
          "logdet)"},
+        {"an estimator without gtr",
+         {"bootstrap", "--estimator", "robust"},
+         "helixor-cli: bootstrap: --estimator has no effect with --model jukes"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <ostream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,18 +62,60 @@ unsigned replicates_in_flight(unsigned threads, unsigned long n, unsigned long s
     return static_cast<unsigned>(1 + helpers);
 }
 
+// The capped pairs of all replicates: in how many replicates, how many pairs in all, and the
+// pairs of the first replicate (by number, whichever thread drew it) that had any.
+class replicate_caps {
+  public:
+    void add(unsigned long replicate, const phylokit::capped_pairs& capped)
+    {
+        if (capped.count == 0)
+            return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++replicates;
+        pairs_ += capped.count;
+        if (replicates == 1 || replicate < first_replicate_) {
+            first_replicate_ = replicate;
+            first_ = capped;
+        }
+    }
+
+    // "Pairs too divergent for <model> were set to <cap> in <k> of <replicates> replicates
+    // (<pairs> pairs in all); in replicate <r>: 'a' and 'b', …"
+    std::string notice(const phylokit::distance_options& model, unsigned long all,
+                       const phylokit::AlignCode& code) const
+    {
+        std::ostringstream cap;
+        cap << model.cap;
+        return "Pairs too divergent for " + model_name(model.model) + " were set to " + cap.str() +
+               " in " + std::to_string(replicates) + " of " + std::to_string(all) +
+               (all == 1 ? " replicate (" : " replicates (") + std::to_string(pairs_) +
+               (pairs_ == 1 ? " pair" : " pairs") + " in all); in replicate " +
+               std::to_string(first_replicate_ + 1) + ": " + capped_pair_names(first_, code);
+    }
+
+    unsigned long replicates = 0;
+
+  private:
+    std::mutex mutex_;
+    unsigned long pairs_ = 0;
+    unsigned long first_replicate_ = 0;
+    phylokit::capped_pairs first_;
+};
+
 } // namespace
 
 void run_bootstrap(const std::string& path, const bootstrap_options& options, std::ostream& out,
                    run_context& context)
 {
-    const phylokit::distance_options model = model_options(options.distance);
+    phylokit::distance_options model = model_options(options.distance);
     const phylokit::AlignCode code = read_nucleotide_alignment(path);
     const unsigned long n = code.get_num_sequences();
     if (n < 3)
         throw run_failure("Failure", "A bootstrap tree needs at least 3 sequences; the alignment "
                                      "has " +
                                          std::to_string(code.get_sequence_names().size()) + ".");
+    // One rate matrix for every replicate, estimated from the whole alignment.
+    model = with_estimated_rates(model, options.distance, code, context);
     const unsigned long replicates = options.replicates;
     context.begin(replicates);
     unsigned threads = options.threads;
@@ -84,6 +128,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     std::mutex collections_mutex;
     std::atomic<unsigned long> done{0};
     unsigned long reported = 0;
+    replicate_caps caps;
     const auto make_worker = [&] {
         phylokit::CountedSets* splits = nullptr;
         {
@@ -98,14 +143,16 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
             phylokit::impl::generate_random_numbers(counts, generator);
             phylokit::resample(code, counts, replicate, "");
             ProgressSink quiet;
+            phylokit::capped_pairs capped;
             try {
-                phylokit::compute_distances(replicate, matrix, model, 1, quiet);
+                phylokit::compute_distances(replicate, matrix, model, 1, quiet, &capped);
             }
             catch (const phylokit::pair_distance_error& e) {
                 throw run_failure("Failure", pair_failure_text(e, code) +
                                                  " in bootstrap replicate " +
                                                  std::to_string(r + 1));
             }
+            caps.add(r, capped);
             edges.clear();
             phylokit::bionj(matrix, edges, quiet);
             splits->add_tree(edges, n);
@@ -122,6 +169,9 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     // The helpers may have finished the last replicates.
     if (reported != replicates)
         context.update(replicates, "");
+
+    if (caps.replicates > 0)
+        context.tell(caps.notice(model, replicates, code));
 
     phylokit::CountedSets all;
     for (const phylokit::CountedSets& splits : collections)

@@ -27,7 +27,12 @@ struct bootstrap_options {
 // and ended by a line feed.
 //
 // Replicates are computed on up to `options.threads` threads; the result is the same whatever
-// their number. Finished replicates are reported to `context`. Throws run_failure ("Failure")
+// their number. Finished replicates are reported to `context`. A GTR run without a rate matrix
+// file estimates one from the whole alignment for every replicate (with_estimated_rates). Under
+// saturated_pairs::cap, pairs capped in any replicate are told to `context` before the output:
+// "Pairs too divergent for <model> were set to <cap> in <k> of <replicates> replicates (<n>
+// pairs in all); in replicate <r>: " and the first pairs capped in the first such replicate
+// (capped_pair_names), the same whatever the threads. Throws run_failure ("Failure")
 // when the rate matrix file or the alignment is rejected, when the alignment has fewer than
 // three sequences, and when a distance fails, naming the pair as pair_failure_text does and the
 // replicate (counted from 1); the failure reported is that of the first failing replicate.

@@ -1,6 +1,8 @@
 #include "distance_run.hpp"
 
 #include "distance_matrix_printer.hpp"
+#include "rate_estimate.hpp"
+#include "rate_matrix_text.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 
@@ -10,39 +12,85 @@
 #include <utility>
 #include <vector>
 
-phylokit::rate_matrix read_rate_matrix_file(const std::string& path)
+phylokit::distance_options run_model_defaults()
 {
-    const auto failure = [&path](const std::string& what) {
-        return run_failure("Failure", "The rate matrix file '" + path + "' " + what);
-    };
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw failure("cannot be opened");
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    unsigned long dimension = 0;
-    if (!(std::istringstream(text) >> dimension) || dimension != 4)
-        throw failure("must begin with the dimension 4, followed by 16 rates");
-
-    phylokit::rate_matrix rates;
-    std::istringstream in(text);
-    phylokit::read_rate_matrix(in, rates);
-    if (in.fail())
-        throw failure("must hold 16 numbers after the dimension 4");
-    if (!(in >> std::ws).eof())
-        throw failure("holds more than the dimension 4 and 16 numbers");
-    return rates;
+    phylokit::distance_options model;
+    model.saturated = phylokit::saturated_pairs::cap;
+    return model;
 }
 
 phylokit::distance_options model_options(const distance_options& options)
 {
     phylokit::distance_options model = options.model;
-    if (!options.rates_file.empty())
-        model.rates = read_rate_matrix_file(options.rates_file);
+    if (!options.rates_file.empty()) {
+        try {
+            model.rates = phylokit::read_rate_matrix_file(options.rates_file);
+        }
+        catch (const std::runtime_error& e) {
+            throw run_failure("Failure", e.what());
+        }
+    }
     return model;
 }
 
+phylokit::distance_options with_estimated_rates(phylokit::distance_options model,
+                                                const distance_options& options,
+                                                const phylokit::AlignCode& code,
+                                                run_context& context)
+{
+    if (model.model != phylokit::CorrectionModel::GTR || !options.rates_file.empty() ||
+        code.get_num_sequences() < 2)
+        return model;
+    try {
+        model.rates = phylokit::estimate_rate_matrix(code);
+    }
+    catch (const std::runtime_error& e) {
+        throw run_failure("Failure", std::string("The GTR rate matrix cannot be estimated from the "
+                                                 "alignment: ") +
+                                         e.what());
+    }
+    std::string rows = phylokit::rate_matrix_text(model.rates);
+    rows.pop_back();
+    context.tell("GTR rate matrix estimated from the alignment, in the layout of a rate matrix "
+                 "file:\n" +
+                 rows);
+    return model;
+}
+
+std::string model_name(phylokit::CorrectionModel model)
+{
+    switch (model) {
+    case phylokit::CorrectionModel::Jukes:
+        return "Jukes-Cantor";
+    case phylokit::CorrectionModel::Kimura:
+        return "Kimura";
+    case phylokit::CorrectionModel::GTR:
+        return "GTR";
+    case phylokit::CorrectionModel::LogDet:
+        return "LogDet";
+    }
+    return "the model";
+}
+
+std::string capped_pair_names(const phylokit::capped_pairs& capped, const phylokit::AlignCode& code)
+{
+    std::string names;
+    for (const auto& [first, second] : capped.first)
+        names += (names.empty() ? "'" : ", '") + code.get_sequence_name(first) + "' and '" +
+                 code.get_sequence_name(second) + "'";
+    if (capped.count > capped.first.size())
+        names += ", \u2026";
+    return names;
+}
+
 namespace {
+
+std::string number_text(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
 
 // The names as the character ranges that print_distance_matrix takes.
 std::vector<std::pair<const char*, const char*>> name_ranges(const std::vector<std::string>& names)
@@ -58,22 +106,30 @@ std::vector<std::pair<const char*, const char*>> name_ranges(const std::vector<s
 void run_distance(const std::string& path, const distance_options& options, std::ostream& out,
                   run_context& context)
 {
-    const phylokit::distance_options model = model_options(options);
+    phylokit::distance_options model = model_options(options);
     const phylokit::AlignCode code = read_nucleotide_alignment(path);
+    model = with_estimated_rates(model, options, code, context);
     const std::vector<std::string>& names = code.get_sequence_names();
     const unsigned long n = code.get_num_sequences();
     context.begin(n < 3 ? 0 : (n - 1) * (n - 2) / 2);
 
     tMatrix<double> matrix;
     progress_relay relay(context);
+    phylokit::capped_pairs capped;
     try {
-        phylokit::compute_distances(code, matrix, model, 0, relay);
+        phylokit::compute_distances(code, matrix, model, 0, relay, &capped);
     }
     catch (const phylokit::pair_distance_error& e) {
         throw run_failure("Failure", pair_failure_text(e, code));
     }
     if (relay.cancelled())
         throw run_cancelled();
+    if (capped.count > 0)
+        context.tell(
+            std::to_string(capped.count) +
+            (capped.count == 1 ? " pair too divergent for " : " pairs too divergent for ") +
+            model_name(model.model) + (capped.count == 1 ? " was set to " : " were set to ") +
+            number_text(model.cap) + ": " + capped_pair_names(capped, code));
     // An alignment of a single sequence has no pairs but one name: a 1 x 1 matrix of 0.
     if (matrix.rows != names.size())
         matrix = tMatrix<double>(names.size(), names.size());

@@ -6,29 +6,47 @@
 #include <iosfwd>
 #include <string>
 
-// Reads the rate matrix file of the GTR and LogDet models: the dimension 4, then 16 numbers
-// row by row (A, C, G, T), separated by white space, and nothing else. Throws run_failure
-// ("Failure") naming the file when it cannot be opened or does not hold exactly that.
-phylokit::rate_matrix read_rate_matrix_file(const std::string& path);
+// A run's model: phylokit::distance_options with pairs too divergent for the model set to the
+// cap rather than ending the run.
+phylokit::distance_options run_model_defaults();
 
 struct distance_options {
     // The model and how its distances are computed.
-    phylokit::distance_options model;
-    // The file whose rate matrix replaces `model.rates` (read_rate_matrix_file), read before
-    // the alignment; "" keeps `model.rates`.
+    phylokit::distance_options model = run_model_defaults();
+    // The file whose rate matrix replaces `model.rates` (phylokit::read_rate_matrix_file: any
+    // of the usual layouts, scaled), read before the alignment; "" keeps `model.rates`, or under
+    // GTR has the rate matrix estimated from the alignment.
     std::string rates_file;
 };
 
 // The model options that `options` stand for: the rate matrix read from its file, if it names
-// one.
+// one. Throws run_failure ("Failure") with the file's problem.
 phylokit::distance_options model_options(const distance_options& options);
+
+// `model` with the rate matrix that GTR estimates from `code` when `options` names no rate
+// matrix file (phylokit::estimate_rate_matrix), told to `context` as "GTR rate matrix
+// estimated from the alignment, in the layout of a rate matrix file:" and the four rows;
+// otherwise `model` as it is. Throws run_failure ("Failure") when the alignment cannot give one.
+phylokit::distance_options with_estimated_rates(phylokit::distance_options model,
+                                                const distance_options& options,
+                                                const phylokit::AlignCode& code,
+                                                run_context& context);
+
+// The name of a model in messages: "Jukes-Cantor", "Kimura", "GTR", "LogDet".
+std::string model_name(phylokit::CorrectionModel model);
+
+// The first capped pairs named, "'a' and 'b', 'c' and 'd'", followed by ", …" when `capped`
+// counts more than it names.
+std::string capped_pair_names(const phylokit::capped_pairs& capped,
+                              const phylokit::AlignCode& code);
 
 // The distance tool: reads a FASTA or EMBL alignment (see read_nucleotide_alignment) and writes
 // to `out` the matrix of the distances between all its sequences under `options`, named by the
 // sequences' names, aligned, in scientific notation with 6 significant digits. Pairs of
-// non-reference sequences are reported to `context`. Throws run_failure ("Failure") when the
-// rate matrix file or the alignment is rejected and when a distance fails (pair_failure_text),
-// run_cancelled when `context` cancels, and phylokit::oversized_matrix when the matrix would
-// not fit in memory.
+// non-reference sequences are reported to `context`. Under saturated_pairs::cap, capped pairs
+// are told to `context` before the output: "<n> pairs too divergent for <model> were set to
+// <cap>: " and capped_pair_names. Throws run_failure ("Failure") when the rate matrix file or
+// the alignment is rejected and when a distance fails (pair_failure_text), run_cancelled when
+// `context` cancels, and phylokit::oversized_matrix when the matrix would not fit in memory.
 void run_distance(const std::string& path, const distance_options& options, std::ostream& out,
                   run_context& context);

@@ -7,6 +7,8 @@ bool run_context::ask(const std::string&)
     return false;
 }
 
+void run_context::tell(const std::string&) {}
+
 bool progress_relay::update(unsigned long step, const std::string& message)
 {
     if (!to_.update(step, message))

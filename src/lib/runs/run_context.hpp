@@ -14,12 +14,18 @@
 // reading its input and cannot say how far it got. Progress calls come from the thread that
 // called the run.
 //
-// The base class ignores the progress, never cancels and answers every question no.
+// A run may also tell the user something beside its output that the output cannot say (how
+// many distances were capped, the rate matrix it estimated): a whole text without a final line
+// break, told before the output is written.
+//
+// The base class ignores the progress, never cancels, answers every question no and drops
+// what it is told.
 class run_context : public ProgressSink {
   public:
     virtual void begin(unsigned long total);
     // Gets the question's whole text and answers it; may also end the run by throwing.
     virtual bool ask(const std::string& question);
+    virtual void tell(const std::string& notice);
 };
 
 // Hands the updates of one computation on to a run's context and remembers a false answer, so

@@ -45,6 +45,10 @@ std::string pair_failure_text(const phylokit::pair_distance_error& failure,
     catch (const std::bad_alloc&) {
         throw;
     }
+    catch (const phylokit::no_shared_site&) {
+        return "'" + code.get_sequence_name(failure.first()) + "' and '" +
+               code.get_sequence_name(failure.second()) + "' share no site with a base in both";
+    }
     catch (...) {
         problem = current_run_failure().message();
     }

@@ -42,7 +42,8 @@ run_failure current_run_failure();
 
 // The text of a failed distance: what the model reported, in words (as current_run_failure
 // words it), and on a second line "between sequence <i> "<name>" and sequence <j> "<name>"",
-// sequences of `code` counted from 1. An allocation failure is rethrown instead: it is no fault
+// sequences of `code` counted from 1; for a pair without a shared base, "'<name>' and '<name>'
+// share no site with a base in both". An allocation failure is rethrown instead: it is no fault
 // of the pair.
 std::string pair_failure_text(const phylokit::pair_distance_error& failure,
                               const phylokit::AlignCode& code);

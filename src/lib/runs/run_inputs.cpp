@@ -2,9 +2,12 @@
 
 #include "ascii.hpp"
 #include "bdb_parser.hpp"
+#include "embl_parser.hpp"
+#include "fasta_parser.hpp"
 #include "forester_parser.hpp"
 #include "mapped_text.hpp"
 #include "marna_parser.hpp"
+#include "nucleotide_check.hpp"
 #include "run_failure.hpp"
 #include "text_error.hpp"
 
@@ -59,8 +62,16 @@ phylokit::AlignCode read_nucleotide_alignment(const std::string& path,
         auto text = std::make_shared<const mapped_text>(path);
         const std::optional<phylokit::FileType> format =
             detect_alignment_format(std::string_view(text->begin(), text->size()));
-        if (format)
-            phylokit::parse_mapped_file(code, std::move(text), from.value_or(*format));
+        if (format) {
+            sequence_list records;
+            if (from.value_or(*format) == phylokit::FileType::fasta)
+                parse_fasta_mapped(std::move(text), records);
+            else
+                parse_embl_mapped(std::move(text), records);
+            // DNAMapper reads any other letter as A: a protein would pass as nucleotides.
+            phylokit::require_nucleotides(records);
+            code.read_sequences(records);
+        }
     }
     catch (const std::runtime_error& e) {
         throw run_failure("Failure", full_message(e));

@@ -36,8 +36,10 @@ std::optional<phylokit::FileType> detect_alignment_format(std::string_view text)
 
 // Reads the nucleotide alignment in the file at `path` as `from`, or as the format detected from
 // its text when `from` is empty; the file is mapped once for both. A file without any non-blank
-// character is the empty alignment. Throws run_failure ("Failure") with the reader's message, or
-// with the message of a file whose sequences differ in length; an allocation failure goes to the
+// character is the empty alignment. Throws run_failure ("Failure") with the reader's message,
+// with the message of a file whose sequences differ in length, or with "'<name>' holds '<c>' at
+// site <s>, which is no nucleotide code." for the first character that is no nucleotide or
+// ambiguity code, gap or "." (phylokit::require_nucleotides); an allocation failure goes to the
 // caller as it is.
 phylokit::AlignCode
 read_nucleotide_alignment(const std::string& path,

@@ -4,8 +4,10 @@
 #include "pair_counts.hpp"
 #include "parallel_for.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -33,16 +35,85 @@ divergence_matrix to_divergence(const nucleotide_pair_counts& counts)
     return f;
 }
 
-// The distance of one pair; what the model throws becomes a pair_distance_error naming it.
-double pair_distance(const divergence_matrix& f, const distance_options& options,
-                     unsigned long first, unsigned long second)
+const char* const too_divergent_text =
+    "Alignment data too divergent. Use a different correction model";
+
+// Whether a model's failure says that the two sequences differ too much for it, rather than
+// that the model or its numerics failed. A GTR search that does not converge counts too: on
+// real data that is a likelihood still rising at any time the search reaches, a distance
+// beyond any cap.
+bool too_divergent(const std::exception_ptr& cause)
 {
     try {
-        return correction(f, options.rates, options.model, options.exp_type, options.fzero);
+        std::rethrow_exception(cause);
+    }
+    catch (const std::runtime_error& e) {
+        return std::strcmp(e.what(), too_divergent_text) == 0 ||
+               std::strstr(e.what(), "did not converge") != nullptr;
+    }
+    catch (error e) {
+        return e == error::kimura_transitions || e == error::kimura_transversions;
     }
     catch (...) {
-        throw pair_distance_error(first, second, std::current_exception());
+        return false;
     }
+}
+
+// The capped pairs of one row of the matrix: rows are filled by one thread each, and joined in
+// row order at the end, so the pairs named are the same whatever the number of threads.
+struct row_caps {
+    unsigned long count = 0;
+    std::size_t named = 0;
+    std::pair<unsigned long, unsigned long> first[capped_pairs::named];
+
+    void add(unsigned long a, unsigned long b)
+    {
+        if (named < capped_pairs::named)
+            first[named++] = {a, b};
+        ++count;
+    }
+};
+
+void join_caps(const std::vector<row_caps>& rows, capped_pairs* capped)
+{
+    if (capped == nullptr)
+        return;
+    *capped = capped_pairs();
+    for (const row_caps& row : rows) {
+        capped->count += row.count;
+        for (std::size_t i = 0; i < row.named && capped->first.size() < capped_pairs::named; ++i)
+            capped->first.push_back(row.first[i]);
+    }
+}
+
+// The distance of one pair; what the model throws becomes a pair_distance_error naming it, unless
+// the pair is too divergent and the options cap such pairs.
+double pair_distance(const divergence_matrix& f, const distance_options& options,
+                     unsigned long first, unsigned long second, row_caps& caps)
+{
+    double sites = 0.0;
+    for (std::size_t x = 0; x < 4; ++x)
+        for (std::size_t y = 0; y < 4; ++y)
+            sites += f(x, y);
+    if (sites == 0)
+        throw pair_distance_error(first, second, std::make_exception_ptr(no_shared_site()));
+    const bool capping = options.saturated == saturated_pairs::cap;
+    double distance = 0.0;
+    try {
+        distance = correction(f, options.rates, options.model, options.exp_type, options.fzero);
+    }
+    catch (...) {
+        std::exception_ptr cause = std::current_exception();
+        if (!capping || !too_divergent(cause))
+            throw pair_distance_error(first, second, std::move(cause));
+        distance = std::numeric_limits<double>::infinity();
+    }
+    // NaN fails the comparison too.
+    if (capping && !(distance <= options.cap)) {
+        caps.add(first, second);
+        return options.cap;
+    }
+    return distance;
 }
 
 void start_matrix(tMatrix<double>& matrix, unsigned long n)
@@ -62,12 +133,14 @@ void set_pair(tMatrix<double>& matrix, unsigned long a, unsigned long b, double 
 // jobs of parallel_for, sequence a = job + 1.
 template <class Site>
 void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
-                         const distance_options& options, unsigned threads, ProgressSink& progress)
+                         const distance_options& options, unsigned threads, ProgressSink& progress,
+                         capped_pairs* capped)
 {
     const unsigned long n = code.get_num_sequences();
     const detail::packed_differences<Site> packed(code);
     const unsigned long total = (n - 1) * (n - 2) / 2;
     std::atomic<unsigned long> done{0};
+    std::vector<row_caps> caps(n - 1);
     unsigned long reported = 0;
     const auto report = [&](unsigned long count) {
         reported = count;
@@ -78,15 +151,16 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
         return [&, counter = detail::pair_counter<Site>(code, packed)](unsigned long job,
                                                                        loop_state& state) mutable {
             const unsigned long a = job + 1;
-            set_pair(
-                matrix, a, 0,
-                pair_distance(to_divergence(counts_against_reference(code, a - 1)), options, 0, a));
+            row_caps& row = caps[job];
+            set_pair(matrix, a, 0,
+                     pair_distance(to_divergence(counts_against_reference(code, a - 1)), options, 0,
+                                   a, row));
             counter.start(a);
             for (unsigned long b = a + 1; b < n; ++b) {
                 if (state.should_stop(job))
                     return;
                 set_pair(matrix, a, b,
-                         pair_distance(to_divergence(counter.against(b)), options, a, b));
+                         pair_distance(to_divergence(counter.against(b)), options, a, b, row));
                 const unsigned long count = done.fetch_add(1) + 1;
                 if (state.on_calling_thread() && !report(count))
                     state.cancel();
@@ -95,6 +169,7 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
     };
     if (parallel_for(n - 1, threads, make_worker) && reported != total)
         report(total);
+    join_caps(caps, capped);
 }
 
 } // namespace
@@ -114,10 +189,13 @@ std::istream& read_rate_matrix(std::istream& in, rate_matrix& rates)
 }
 
 void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
-                       const distance_options& options, unsigned threads, ProgressSink& progress)
+                       const distance_options& options, unsigned threads, ProgressSink& progress,
+                       capped_pairs* capped)
 {
     const unsigned long n = code.get_num_sequences();
     start_matrix(matrix, n);
+    if (capped != nullptr)
+        *capped = capped_pairs();
     if (n <= 1)
         return;
     if (threads == 0) {
@@ -128,9 +206,9 @@ void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
             threads_for(pairs * (differences + correction_cost(options.model)), work_per_thread);
     }
     if (code.get_num_sites() <= std::numeric_limits<std::uint32_t>::max())
-        fill_alignment_rows<std::uint32_t>(code, matrix, options, threads, progress);
+        fill_alignment_rows<std::uint32_t>(code, matrix, options, threads, progress, capped);
     else
-        fill_alignment_rows<unsigned long>(code, matrix, options, threads, progress);
+        fill_alignment_rows<unsigned long>(code, matrix, options, threads, progress, capped);
 }
 
 void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
@@ -151,6 +229,7 @@ void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
             pairs * (16.0 * static_cast<double>(sites) + correction_cost(options.model)),
             work_per_thread);
     }
+    std::vector<row_caps> caps(n - 1);
     parallel_for(n - 1, threads, [&] {
         return [&](unsigned long i, loop_state& state) {
             const Profile::ConstSingleProfile first = profiles[i];
@@ -166,7 +245,7 @@ void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
                         for (std::size_t b = 0; b < 4; ++b)
                             f(a, b) += x[a] * y[b];
                 }
-                set_pair(matrix, i, j, pair_distance(f, options, i, j));
+                set_pair(matrix, i, j, pair_distance(f, options, i, j, caps[i]));
             }
         };
     });

@@ -6,8 +6,12 @@
 #include "progress_update.hpp"
 #include "tMatrix.hpp"
 
+#include <cstddef>
 #include <exception>
 #include <istream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 // Matrices of model-corrected distances between the sequences of an alignment, or between
 // profiles (see correction.hpp for the models).
@@ -20,12 +24,35 @@ namespace phylokit {
 // failed) and a wrong dimension (it did not, but nothing was read) from success.
 std::istream& read_rate_matrix(std::istream& in, rate_matrix& rates);
 
+// What becomes of a pair whose sequences differ too much for the model: `fail` ends the
+// computation with the model's exception; `cap` sets its distance to the cap and goes on.
+enum class saturated_pairs { fail, cap };
+
 // What a distance matrix is computed with.
 struct distance_options {
     rate_matrix rates = jukes_cantor_rates();
     CorrectionModel model = CorrectionModel::Jukes;
     ExpMType exp_type = ExpMType::Pade;
     FZero fzero = FZero::Newton;
+    saturated_pairs saturated = saturated_pairs::fail;
+    // Under `cap`, the distance (substitutions per site) of every pair the model leaves undefined
+    // or infinite, and the ceiling of every other.
+    double cap = 5.0;
+};
+
+// The pairs whose distance was set to the cap: how many, and the first few of them in the
+// order of one thread (row by row: (a, 0), then (a, b) for every b above a).
+struct capped_pairs {
+    static constexpr std::size_t named = 3;
+    unsigned long count = 0;
+    std::vector<std::pair<unsigned long, unsigned long>> first;
+};
+
+// The cause of a pair_distance_error for two sequences without a site where both hold one of
+// A, C, G and T: no model can say anything about them, whatever the policy for saturated pairs.
+class no_shared_site : public std::runtime_error {
+  public:
+    no_shared_site() : std::runtime_error("The sequences share no site with a base in both") {}
 };
 
 // The distance between sequences (or profiles) `first` and `second` failed; `cause` is what the
@@ -78,9 +105,14 @@ void compute_distance(const Profile& profiles, tMatrix<double>& matrix, const ra
 // The alignment form on up to `threads` threads (0: as many as the work is worth), telling
 // `progress` as above. Throws pair_distance_error for the first pair whose distance failed, in
 // the order of one thread (row by row: (a, 0), then (a, b) for every b above a), so the failure
-// is the same whatever the number of threads.
+// is the same whatever the number of threads; its cause is no_shared_site for a pair without
+// a shared base. Under saturated_pairs::cap, a pair the model finds too divergent (Jukes-Cantor
+// or LogDet undefined, Kimura's logarithms undefined, a GTR search that does not converge) or
+// whose distance is not finite or above the cap gets the cap, and is counted in `capped` when it
+// is given.
 void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
-                       const distance_options& options, unsigned threads, ProgressSink& progress);
+                       const distance_options& options, unsigned threads, ProgressSink& progress,
+                       capped_pairs* capped = nullptr);
 
 // The profile form on up to `threads` threads, throwing pair_distance_error in the same way.
 void compute_distances(const Profile& profiles, tMatrix<double>& matrix,

@@ -95,16 +95,45 @@ TEST(BootstrapRun, RejectsFewerThanThreeSequences)
               "Failure: A bootstrap tree needs at least 3 sequences; the alignment has 2.");
 }
 
-TEST(BootstrapRun, AFailedDistanceNamesThePairAndTheFirstReplicate)
+TEST(BootstrapRun, UnderFailASaturatedPairNamesThePairAndTheFirstReplicate)
 {
     bootstrap_options settings;
     settings.replicates = 10;
+    settings.distance.model.saturated = phylokit::saturated_pairs::fail;
     const std::string input = ">a\nAAAAAAAA\n>b\nAAAAAAAC\n>c\nCCCCCCCC\n>d\nAAAACAAA\n";
     for (unsigned threads : {1u, 2u}) {
         SCOPED_TRACE(threads);
         EXPECT_EQ(run_failure_text([&] { bootstrap_text(input, settings, threads); }),
                   "Failure: Alignment data too divergent. Use a different correction model\n"
                   "between sequence 2 \"b\" and sequence 3 \"c\" in bootstrap replicate 1");
+    }
+}
+
+TEST(BootstrapRun, ByDefaultSaturatedPairsGetTheCapAndTheReplicatesAreTold)
+{
+    struct listener : run_context {
+        void tell(const std::string& notice) override { told.push_back(notice); }
+        std::vector<std::string> told;
+    };
+    bootstrap_options settings;
+    settings.replicates = 10;
+    settings.seed = 3;
+    const std::string input = ">a\nAAAAAAAA\n>b\nAAAAAAAC\n>c\nCCCCCCCC\n>d\nAAAACAAA\n";
+    std::string tree;
+    for (unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        temp_file file(input);
+        settings.threads = threads;
+        listener context;
+        const std::string text = run_text(run_bootstrap, file.path(), settings, context);
+        if (tree.empty())
+            tree = text;
+        EXPECT_EQ(text, tree);
+        // c shares no base with a, b or d in any replicate.
+        ASSERT_EQ(context.told.size(), 1u);
+        EXPECT_EQ(context.told[0], "Pairs too divergent for Jukes-Cantor were set to 5 in 10 of "
+                                   "10 replicates (30 pairs in all); in replicate 1: 'b' and "
+                                   "'c', 'a' and 'c', 'c' and 'd'");
     }
 }
 

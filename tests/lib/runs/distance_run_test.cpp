@@ -42,22 +42,108 @@ TEST(DistanceRun, FewSequences)
 
 TEST(DistanceRun, GtrWithJukesCantorRatesAgreesWithJukesCantor)
 {
+    temp_file jukes_cantor("-3 1 1 1\n1 -3 1 1\n1 1 -3 1\n1 1 1 -3\n");
     distance_options gtr;
     gtr.model.model = CorrectionModel::GTR;
+    gtr.rates_file = jukes_cantor.path();
     EXPECT_EQ(distance_text(three, gtr), three_matrix);
 }
 
-TEST(DistanceRun, AFailedDistanceNamesTheProblemAndThePair)
+// What a run tells beside its output.
+struct listener : run_context {
+    void tell(const std::string& notice) override { told.push_back(notice); }
+    std::vector<std::string> told;
+};
+
+std::string distance_text(const std::string& input, const distance_options& options,
+                          run_context& context)
 {
-    const std::string input = ">first\nAAAAAAAA\n>second\nAAAAAAAC\n>third one\nCCCCCCCC\n";
+    temp_file file(input);
+    return run_text(run_distance, file.path(), options, context);
+}
+
+const std::string saturated = ">first\nAAAAAAAA\n>second\nAAAAAAAC\n>third one\nCCCCCCCC\n";
+
+TEST(DistanceRun, UnderFailASaturatedPairNamesTheProblemAndThePair)
+{
     distance_options kimura;
     kimura.model.model = CorrectionModel::Kimura;
-    EXPECT_EQ(run_failure_text([&] { distance_text(input, kimura); }),
+    kimura.model.saturated = phylokit::saturated_pairs::fail;
+    EXPECT_EQ(run_failure_text([&] { distance_text(saturated, kimura); }),
               "Failure: Kimura correction undefined: too many transversions\n"
               "between sequence 2 \"second\" and sequence 3 \"third one\"");
-    EXPECT_EQ(run_failure_text([&] { distance_text(input); }),
+    distance_options jukes;
+    jukes.model.saturated = phylokit::saturated_pairs::fail;
+    EXPECT_EQ(run_failure_text([&] { distance_text(saturated, jukes); }),
               "Failure: Alignment data too divergent. Use a different correction model\n"
               "between sequence 2 \"second\" and sequence 3 \"third one\"");
+}
+
+TEST(DistanceRun, ByDefaultSaturatedPairsGetTheCapAndAreTold)
+{
+    listener context;
+    EXPECT_EQ(distance_text(saturated, distance_options(), context),
+              "3\n"
+              "    first  0.00000e+00  1.36741e-01  5.00000e+00\n"
+              "   second  1.36741e-01  0.00000e+00  5.00000e+00\n"
+              "third_one  5.00000e+00  5.00000e+00  0.00000e+00\n");
+    EXPECT_EQ(context.told, (std::vector<std::string>{
+                                "2 pairs too divergent for Jukes-Cantor were set to 5: 'second' "
+                                "and 'third one', 'first' and 'third one'"}));
+    // Four capped pairs, three named.
+    distance_options capped_at;
+    capped_at.model.cap = 0.5;
+    listener more;
+    distance_text(">a\nAAAAAAAA\n>b\nAAAAAAAC\n>c\nCCCCCCCC\n>d\nCCCCCCCA\n", capped_at, more);
+    EXPECT_EQ(more.told, (std::vector<std::string>{
+                             "4 pairs too divergent for Jukes-Cantor were set to 0.5: 'b' and "
+                             "'c', 'b' and 'd', 'a' and 'c', \u2026"}));
+}
+
+TEST(DistanceRun, RefusalsSayWhy)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {">p1\nMKVLAAGIVG\n>p2\nMKVLAAGIVA\n>p3\nMKVLSAGIVA\n",
+         "Failure: 'p1' holds 'L' at site 4, which is no nucleotide code."},
+        {">a\nACGT----\n>b\n----ACGT\n>c\nACGTACGT\n",
+         "Failure: 'a' and 'b' share no site with a base in both"},
+    };
+    for (const auto& [input, failure] : cases)
+        EXPECT_EQ(run_failure_text([&] { distance_text(input); }), failure);
+}
+
+TEST(DistanceRun, GtrWithoutARateMatrixEstimatesOneAndTellsIt)
+{
+    const std::string input = ">a\nACGTACGTACGTAAGG\n>b\nACGTACGTACGTAAGA\n>c\nACTTACGTACCTAAGG\n"
+                              ">d\nACGTATGTACGTAAGG\n";
+    distance_options gtr;
+    gtr.model.model = CorrectionModel::GTR;
+    listener context;
+    const std::string matrix = distance_text(input, gtr, context);
+    ASSERT_EQ(context.told.size(), 1u);
+    const std::string heading =
+        "GTR rate matrix estimated from the alignment, in the layout of a rate matrix file:\n";
+    ASSERT_EQ(context.told[0].substr(0, heading.size()), heading);
+    // The matrix told gives the same distances as a rate matrix file.
+    temp_file rates(context.told[0].substr(heading.size()));
+    gtr.rates_file = rates.path();
+    listener quiet;
+    EXPECT_EQ(distance_text(input, gtr, quiet), matrix);
+    EXPECT_TRUE(quiet.told.empty());
+}
+
+TEST(DistanceRun, ABadRateMatrixFileIsARunFailure)
+{
+    distance_options gtr;
+    gtr.model.model = CorrectionModel::GTR;
+    gtr.rates_file = ".";
+    EXPECT_EQ(run_failure_text([&] { distance_text(three, gtr); }),
+              "Failure: The rate matrix file '.' is a directory");
+    temp_file unbalanced("-3 1 1 1 1 -3 1 1 1 1 -3 1 1 1 1 -2\n");
+    gtr.rates_file = unbalanced.path();
+    EXPECT_EQ(run_failure_text([&] { distance_text(three, gtr); }),
+              "Failure: The rate matrix file '" + unbalanced.path() +
+                  "' has a row T that sums to 1, not 0; every row of a rate matrix sums to 0");
 }
 
 TEST(DistanceRun, RejectedInputIsARunFailure)
@@ -91,40 +177,6 @@ TEST(DistanceRun, ACancelledRunThrowsRunCancelled)
     } progress;
     temp_file file(">a\nACGT\n>b\nACGA\n>c\nTCGA\n>d\nTCGG\n");
     EXPECT_THROW(run_text(run_distance, file.path(), distance_options(), progress), run_cancelled);
-}
-
-TEST(RateMatrixFile, ExactlyTheDimensionAndSixteenNumbers)
-{
-    const std::string sixteen = "1 2 3 4\n5 6 7 8\n9 10 11 12\n13 14 15 16\n";
-    temp_file good("4\n" + sixteen + "\n");
-    const phylokit::rate_matrix rates = read_rate_matrix_file(good.path());
-    EXPECT_EQ(rates(0, 0), 1.0);
-    EXPECT_EQ(rates(3, 2), 15.0);
-
-    struct row {
-        const char* name;
-        std::string text;
-        std::string problem;
-    };
-    const row rows[] = {
-        {"dimension 3", "3\n" + sixteen, "must begin with the dimension 4, followed by 16 rates"},
-        {"no dimension", "rates\n", "must begin with the dimension 4, followed by 16 rates"},
-        {"empty", "", "must begin with the dimension 4, followed by 16 rates"},
-        {"fifteen numbers", "4 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n",
-         "must hold 16 numbers after the dimension 4"},
-        {"a word", "4 1 2 3 4 5 6 7 eight 9 10 11 12 13 14 15 16\n",
-         "must hold 16 numbers after the dimension 4"},
-        {"seventeen numbers", "4\n" + sixteen + "17\n",
-         "holds more than the dimension 4 and 16 numbers"},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        temp_file file(r.text);
-        EXPECT_EQ(run_failure_text([&] { read_rate_matrix_file(file.path()); }),
-                  "Failure: The rate matrix file '" + file.path() + "' " + r.problem);
-    }
-    EXPECT_EQ(run_failure_text([] { read_rate_matrix_file("/nonexistent/rates.txt"); }),
-              "Failure: The rate matrix file '/nonexistent/rates.txt' cannot be opened");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "aligncode_functions.hpp"
 #include "correction.hpp"
 #include "distance.hpp"
+#include "rate_matrix_text.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -69,6 +70,40 @@ TEST(PeerDistances, JukesCantorAndKimuraAgreeWithApe)
             for (unsigned long j = 0; j < matrix.columns; ++j) {
                 const double theirs = expected.rows[i][j];
                 EXPECT_LE(std::fabs(matrix(i, j) - theirs), 1e-9 * std::fabs(theirs))
+                    << "pair " << i << ", " << j << ": " << matrix(i, j) << " against " << theirs;
+            }
+        }
+    }
+}
+
+// IQ-TREE's printed Q and its .mldist for the same fixed model (README.md in the folder): a
+// rate matrix pasted as IQ-TREE prints it gives IQ-TREE's distances.
+TEST(PeerDistances, GtrWithIqTreesPrintedMatrixGivesItsDistances)
+{
+    const std::string folder = std::string(HELIXOR_TEST_DATA) + "/nucleotides_20x500";
+    phylokit::AlignCode code;
+    phylokit::parse_file(code, folder + "/alignment.fasta", phylokit::FileType::fasta);
+    for (const std::string model : {"k2p", "gtr"}) {
+        SCOPED_TRACE(model);
+        phylokit::distance_options options;
+        options.model = CorrectionModel::GTR;
+        options.rates = phylokit::read_rate_matrix_file(folder + "/iqtree_" + model + "_q.txt");
+        tMatrix<double> matrix;
+        ProgressSink quiet;
+        phylokit::compute_distances(code, matrix, options, 1, quiet);
+
+        std::ifstream mldist(folder + "/iqtree_" + model + ".mldist");
+        unsigned long n = 0;
+        ASSERT_TRUE(mldist >> n);
+        ASSERT_EQ(n, matrix.rows);
+        for (unsigned long i = 0; i < n; ++i) {
+            std::string name;
+            mldist >> name;
+            EXPECT_EQ(name, code.get_sequence_name(i));
+            for (unsigned long j = 0; j < n; ++j) {
+                double theirs = 0.0;
+                ASSERT_TRUE(mldist >> theirs);
+                EXPECT_LE(std::fabs(matrix(i, j) - theirs), 2e-6)
                     << "pair " << i << ", " << j << ": " << matrix(i, j) << " against " << theirs;
             }
         }
