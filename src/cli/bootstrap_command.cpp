@@ -1,14 +1,17 @@
 #include "bootstrap_run.hpp"
 #include "command.hpp"
 #include "distance_arguments.hpp"
+#include "replacing_file.hpp"
 #include "subcommand_frame.hpp"
 #include "terminal_progress.hpp"
+#include "tree_shape_arguments.hpp"
 
 #include <climits>
 #include <cstdint>
 #include <iostream>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,21 +21,22 @@ const char* const bootstrap_description =
     "Draws N bootstrap replicates of the nucleotide alignment in FILE (standard input when\n"
     "FILE is \"-\" or absent; FASTA or EMBL, as for distance): each replicate has as many\n"
     "sites as the alignment, drawn at random with replacement. Every replicate is turned\n"
-    "into distances, as distance computes them with the same options, and into a BIONJ tree;\n"
-    "the tree built from the splits of all those trees goes to standard output as one line\n"
-    "of Newick text. Its inner nodes are labelled NUMBER.SUPPORT: the node's creation number\n"
-    "and the percentage of replicates whose tree holds the node's split; the first sequence\n"
-    "stands beside the clusters that hold the others. The replicates are computed on all\n"
-    "cores, and the same seed gives the same tree whatever their number; when standard\n"
-    "error is a terminal, it shows how many replicates are done. A pair too divergent for\n"
-    "the model in a replicate gets the cap (see --saturated); standard error then says in\n"
-    "how many replicates pairs were capped. Under gtr without --rates, the rate matrix is\n"
-    "estimated once, from the whole alignment.\n";
+    "into distances, as distance computes them with the same options, and into a BIONJ tree.\n"
+    "Standard output gets the BIONJ tree of the alignment itself, as distance and pairgrove\n"
+    "give it, with its branch lengths, every inner edge labelled with the percentage of\n"
+    "replicates whose tree holds its split (a whole number, rounded down), as one line of\n"
+    "Newick text. The replicates are computed on all cores, and the same seed gives the same\n"
+    "tree whatever their number; when standard error is a terminal, it shows how many\n"
+    "replicates are done. A pair too divergent for the model gets the cap (see --saturated);\n"
+    "standard error then says so, for the alignment and for how many replicates. Under gtr\n"
+    "without --rates, the rate matrix is estimated once, from the whole alignment.\n";
 
-// A run's options, and whether the seed was given or is to be drawn.
+// A run's options, whether the seed was given or is to be drawn, and the file of the
+// replicates' trees ("" for none).
 struct bootstrap_request {
     bootstrap_options options;
     bool seed_given = false;
+    std::string support_trees;
 };
 
 // A whole number of decimal digits only, or nothing when it does not fit.
@@ -80,11 +84,34 @@ const subcommand_table<bootstrap_request>& bootstrap_table()
                     r.seed_given = true;
                     return "";
                 }),
+            flag<bootstrap_request>("--consensus",
+                                    "write the greedy consensus of the replicates' splits\n"
+                                    "instead, without lengths, the first sequence beside the\n"
+                                    "clusters that hold the others",
+                                    [](bootstrap_request& r) { r.options.consensus = true; }),
+            flag<bootstrap_request>("--node-ids",
+                                    "with --consensus: each inner node's creation number as an\n"
+                                    "NHX comment [&&NHX:ID=k], which tree readers skip",
+                                    [](bootstrap_request& r) { r.options.node_ids = true; }),
+            valued<bootstrap_request>(
+                "--support-trees", "FILE",
+                "also write the replicates' own trees to FILE, one Newick line\n"
+                "each, in replicate order; FILE is replaced only by a whole run",
+                [](bootstrap_request& r, const std::string& file) -> std::string {
+                    if (file.empty() || file == "-")
+                        return "--support-trees needs a file, not '" + file + "'";
+                    r.support_trees = file;
+                    return "";
+                }),
         };
         const auto distance = shared_rows<bootstrap_request, distance_options>(
             distance_rows(), "distance options",
             [](bootstrap_request& r) -> distance_options& { return r.options.distance; });
         rows.insert(rows.end(), distance.begin(), distance.end());
+        const auto shape = shared_rows<bootstrap_request, phylokit::tree_shape>(
+            tree_shape_rows(), "tree options",
+            [](bootstrap_request& r) -> phylokit::tree_shape& { return r.options.shape; });
+        rows.insert(rows.end(), shape.begin(), shape.end());
         return subcommand_table<bootstrap_request>({"bootstrap", bootstrap_description,
                                                     "bootstrap tree of an alignment with support",
                                                     synopsis_values::names, 21},
@@ -93,19 +120,59 @@ const subcommand_table<bootstrap_request>& bootstrap_table()
     return table;
 }
 
+// The usage error of options that have no effect together, or "".
+std::string combination_refusal(const bootstrap_options& options)
+{
+    if (options.node_ids && !options.consensus)
+        return "--node-ids needs --consensus";
+    if (!options.consensus)
+        return "";
+    // The consensus tree has no branch lengths: only its root can be chosen.
+    if (options.shape.negative == phylokit::negative_lengths::zero)
+        return "--negative zero has no effect with --consensus, whose tree has no lengths";
+    if (options.shape.collapse_zero)
+        return "--collapse-zero has no effect with --consensus, whose tree has no lengths";
+    if (options.shape.root == phylokit::tree_root::midpoint)
+        return "--root midpoint needs branch lengths, which the tree of --consensus has not";
+    return "";
+}
+
 int bootstrap_main(const std::vector<std::string>& args)
 {
     bootstrap_request request;
     std::string file;
     if (const auto status = take_arguments(bootstrap_table(), args, request, file))
         return *status;
+    if (const std::string refusal = combination_refusal(request.options); !refusal.empty())
+        return usage_error("bootstrap: " + refusal);
+    std::optional<replacing_file> support_trees;
+    if (!request.support_trees.empty()) {
+        try {
+            support_trees.emplace(request.support_trees);
+        }
+        catch (const std::runtime_error& e) {
+            write_message(e.what());
+            return exit_rejected;
+        }
+        request.options.support_trees = &support_trees->stream();
+    }
     if (!request.seed_given) {
         std::random_device device;
         request.options.seed = (static_cast<std::uint64_t>(device()) << 32) | device();
         std::cerr << "helixor-cli bootstrap: seed " << request.options.seed << std::endl;
     }
     terminal_progress context("bootstrap", "replicates");
-    return run_on_input(file, run_bootstrap, request.options, context);
+    const int status = run_on_input(file, run_bootstrap, request.options, context);
+    if (status != exit_ok || !support_trees)
+        return status;
+    try {
+        support_trees->commit();
+    }
+    catch (const std::runtime_error& e) {
+        write_message(e.what());
+        return exit_rejected;
+    }
+    return exit_ok;
 }
 
 } // namespace

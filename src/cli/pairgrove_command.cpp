@@ -2,6 +2,7 @@
 #include "pairgrove_run.hpp"
 #include "parse_distance_matrix.hpp"
 #include "subcommand_frame.hpp"
+#include "tree_shape_arguments.hpp"
 
 #include <string>
 #include <vector>
@@ -11,13 +12,15 @@ namespace {
 const char* const pairgrove_description =
     "Builds a tree by BIONJ from the distance matrix in FILE (standard input when FILE is \"-\"\n"
     "or absent), as pairsens prints it, and writes the tree as one line of Newick text to\n"
-    "standard output.\n";
+    "standard output. Names that need it are put in single quotes, with '' for a quote.\n";
 
 const subcommand_table<pairgrove_options>& pairgrove_table()
 {
     static const subcommand_table<pairgrove_options> table(
-        {"pairgrove", pairgrove_description, "BIONJ tree in Newick", synopsis_values::words, 0},
-        {});
+        {"pairgrove", pairgrove_description, "BIONJ tree in Newick", synopsis_values::words, 21},
+        shared_rows<pairgrove_options, phylokit::tree_shape>(
+            tree_shape_rows(), "tree options",
+            [](pairgrove_options& o) -> phylokit::tree_shape& { return o.shape; }));
     return table;
 }
 

@@ -1,13 +1,20 @@
 #include "tree_window.hpp"
 
+#include "newick_reader.hpp"
+
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -23,7 +30,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
+#include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
@@ -152,6 +162,33 @@ QString replaceFile(const QString& path, const QByteArray& bytes)
     return QString();
 }
 
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The names that exactly one leaf has, in the order of the tree: the leaves a tree can be
+// rooted on.
+QStringList uniqueLeafNames(const newick_tree& tree)
+{
+    std::map<std::string, int> leaves;
+    for (const newick_node& node : tree.nodes)
+        if (node.children.empty() && !node.label.empty())
+            ++leaves[node.label];
+    QStringList names;
+    for (const newick_node& node : tree.nodes)
+        if (node.children.empty() && !node.label.empty() && leaves[node.label] == 1)
+            names.append(fromUtf8(node.label));
+    return names;
+}
+
+// `tree` reshaped by `shape` and drawn; throws std::runtime_error when it cannot be shaped so.
+PhylogramDrawing shapedDrawing(newick_tree tree, const phylokit::tree_shape& shape)
+{
+    phylokit::shape_tree(tree, shape);
+    return PhylogramDrawing(std::move(tree), QApplication::font());
+}
+
 } // namespace
 
 PhylogramCanvas::PhylogramCanvas(const PhylogramDrawing& shown, QWidget* parent)
@@ -180,8 +217,8 @@ void PhylogramCanvas::paintEvent(QPaintEvent* event)
     drawing.paint(painter, QRectF(shown.topLeft() / zoom_, shown.size() / zoom_));
 }
 
-TreeWindow::TreeWindow(PhylogramDrawing drawing, QWidget* parent)
-    : QMainWindow(parent), drawing_(std::move(drawing)),
+TreeWindow::TreeWindow(newick_tree tree, QWidget* parent)
+    : QMainWindow(parent), given(std::move(tree)), drawing_(given, QApplication::font()),
       scrollArea(new QScrollArea(this)), canvas(new PhylogramCanvas(drawing_, scrollArea))
 {
     setWindowFlag(Qt::Window);
@@ -203,10 +240,189 @@ TreeWindow::TreeWindow(PhylogramDrawing drawing, QWidget* parent)
     toolBar->addSeparator();
     QAction* exporting = toolBar->addAction(tr("Export..."), this, &TreeWindow::exportDrawing);
     exporting->setObjectName(QStringLiteral("actionExport"));
+    createMenus();
 
     // Large enough for a small tree at its natural size, and never larger than 900 by 700.
     const QSize wanted = drawing_.size().toSize() + QSize(40, 80);
     resize(std::clamp(wanted.width(), 400, 900), std::clamp(wanted.height(), 240, 700));
+}
+
+void TreeWindow::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* open = file->addAction(tr("&Open Tree..."), this, &TreeWindow::openTree);
+    open->setObjectName(QStringLiteral("actionOpenTree"));
+    open->setShortcut(QKeySequence::Open);
+    file->addAction(findChild<QAction*>(QStringLiteral("actionExport")));
+    file->addSeparator();
+    QAction* close = file->addAction(tr("&Close"), this, &QWidget::close);
+    close->setObjectName(QStringLiteral("actionCloseTree"));
+    close->setShortcut(QKeySequence::Close);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->addAction(findChild<QAction*>(QStringLiteral("actionFitToWindow")));
+    view->addAction(findChild<QAction*>(QStringLiteral("actionActualSize")));
+    view->addSeparator();
+    const auto choice = [](QMenu* menu, QActionGroup* group, const QString& text,
+                           const char* name) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        if (group)
+            group->addAction(action);
+        return action;
+    };
+
+    QMenu* negative = view->addMenu(tr("&Negative Lengths"));
+    auto* negatives = new QActionGroup(this);
+    negativeKeep = choice(negative, negatives, tr("&Keep as Computed"), "actionNegativeKeep");
+    negativeZero = choice(negative, negatives, tr("Set to &Zero"), "actionNegativeZero");
+    collapseZero = choice(view, nullptr, tr("&Collapse Zero-Length Edges"), "actionCollapseZero");
+    QMenu* root = view->addMenu(tr("&Root"));
+    auto* roots = new QActionGroup(this);
+    rootAsGiven = choice(root, roots, tr("&As Given"), "actionRootAsGiven");
+    rootMidpoint = choice(root, roots, tr("At &Midpoint"), "actionRootMidpoint");
+    rootOnLeaf = choice(root, roots, tr("On &Leaf..."), "actionRootOnLeaf");
+
+    const auto reshaped = [this](auto change) {
+        return [this, change] {
+            phylokit::tree_shape shape = shape_;
+            change(shape);
+            setShape(shape);
+        };
+    };
+    connect(negativeKeep, &QAction::triggered, this, reshaped([](phylokit::tree_shape& s) {
+                s.negative = phylokit::negative_lengths::keep;
+            }));
+    connect(negativeZero, &QAction::triggered, this, reshaped([](phylokit::tree_shape& s) {
+                s.negative = phylokit::negative_lengths::zero;
+            }));
+    connect(collapseZero, &QAction::triggered, this,
+            reshaped([](phylokit::tree_shape& s) { s.collapse_zero = !s.collapse_zero; }));
+    connect(rootAsGiven, &QAction::triggered, this,
+            reshaped([](phylokit::tree_shape& s) { s.root = phylokit::tree_root::as_given; }));
+    connect(rootMidpoint, &QAction::triggered, this,
+            reshaped([](phylokit::tree_shape& s) { s.root = phylokit::tree_root::midpoint; }));
+    connect(rootOnLeaf, &QAction::triggered, this, &TreeWindow::chooseRootLeaf);
+    showShapeChoices();
+}
+
+void TreeWindow::showShapeChoices()
+{
+    (shape_.negative == phylokit::negative_lengths::zero ? negativeZero : negativeKeep)
+        ->setChecked(true);
+    collapseZero->setChecked(shape_.collapse_zero);
+    switch (shape_.root) {
+    case phylokit::tree_root::as_given:
+        rootAsGiven->setChecked(true);
+        break;
+    case phylokit::tree_root::midpoint:
+        rootMidpoint->setChecked(true);
+        break;
+    case phylokit::tree_root::leaf:
+        rootOnLeaf->setChecked(true);
+        break;
+    }
+    rootOnLeaf->setText(
+        shape_.root == phylokit::tree_root::leaf
+            ? tr("On &Leaf %1...")
+                  .arg(fromUtf8(shape_.root_leaf).replace(QLatin1Char('&'), QLatin1String("&&")))
+            : tr("On &Leaf..."));
+}
+
+bool TreeWindow::setShape(const phylokit::tree_shape& shape)
+{
+    try {
+        drawing_ = shapedDrawing(given, shape);
+    }
+    catch (const std::runtime_error& e) {
+        showShapeChoices();
+        QMessageBox::warning(this, tr("Draw Tree"), fromUtf8(e.what()));
+        return false;
+    }
+    shape_ = shape;
+    showShapeChoices();
+    canvas->setZoom(canvas->zoom());
+    return true;
+}
+
+void TreeWindow::chooseRootLeaf()
+{
+    const QStringList names = uniqueLeafNames(given);
+    if (names.isEmpty()) {
+        showShapeChoices();
+        QMessageBox::warning(this, tr("Draw Tree"),
+                             tr("No leaf of the tree has a name of its own to root on."));
+        return;
+    }
+    const int current =
+        shape_.root == phylokit::tree_root::leaf
+            ? std::max<int>(0, static_cast<int>(names.indexOf(fromUtf8(shape_.root_leaf))))
+            : 0;
+    bool chosen = false;
+    const QString name = QInputDialog::getItem(this, tr("Root on Leaf"), tr("Root the tree on:"),
+                                               names, current, false, &chosen);
+    if (!chosen) {
+        showShapeChoices();
+        return;
+    }
+    phylokit::tree_shape shape = shape_;
+    shape.root = phylokit::tree_root::leaf;
+    shape.root_leaf = name.toStdString();
+    setShape(shape);
+}
+
+bool TreeWindow::openFile(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, tr("Open Tree"),
+                             tr("Could not open %1:\n%2").arg(shown, file.errorString()));
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        QMessageBox::warning(this, tr("Open Tree"),
+                             tr("Could not read %1:\n%2").arg(shown, file.errorString()));
+        return false;
+    }
+    newick_tree tree;
+    try {
+        tree =
+            read_newick(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    }
+    catch (const std::runtime_error& e) {
+        QMessageBox::warning(this, tr("Open Tree"),
+                             tr("%1 holds no tree to draw.\n%2").arg(shown, fromUtf8(e.what())));
+        return false;
+    }
+    given = std::move(tree);
+    setWindowTitle(QFileInfo(path).fileName());
+    QString unrooted;
+    try {
+        drawing_ = shapedDrawing(given, shape_);
+    }
+    catch (const std::runtime_error& e) {
+        unrooted = fromUtf8(e.what());
+        shape_.root = phylokit::tree_root::as_given;
+        drawing_ = shapedDrawing(given, shape_);
+    }
+    showShapeChoices();
+    canvas->setZoom(canvas->zoom());
+    if (!unrooted.isEmpty())
+        QMessageBox::warning(this, tr("Draw Tree"),
+                             tr("%1\nThe tree is drawn rooted as given.").arg(unrooted));
+    return true;
+}
+
+void TreeWindow::openTree()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open tree"), QString(),
+        tr("Newick trees (*.nwk *.newick *.tre *.tree *.treefile *.txt);;All files (*)"));
+    if (!path.isEmpty())
+        openFile(path);
 }
 
 double TreeWindow::zoom() const

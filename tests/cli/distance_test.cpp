@@ -214,14 +214,23 @@ TEST(BootstrapCli, SaturatedPairsAreCappedAndTheReplicatesCounted)
     const cli_result capped = run_cli({"bootstrap", "--seed", "3", "--replicates", "4"}, input);
     EXPECT_EQ(capped.status, 0);
     EXPECT_NE(capped.out, "");
-    EXPECT_EQ(capped.err, "Pairs too divergent for Jukes-Cantor were set to 5 in 4 of 4 "
+    // The alignment's own distances first (its tree is the one written), then the replicates'.
+    EXPECT_EQ(capped.err, "3 pairs too divergent for Jukes-Cantor were set to 5: 'b' and 'c', "
+                          "'a' and 'c', 'c' and 'd'\n"
+                          "Pairs too divergent for Jukes-Cantor were set to 5 in 4 of 4 "
                           "replicates (12 pairs in all); in replicate 1: 'b' and 'c', 'a' and "
                           "'c', 'c' and 'd'\n");
     const cli_result failed =
         run_cli({"bootstrap", "--seed", "3", "--replicates", "4", "--saturated=fail"}, input);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
-    EXPECT_EQ(failed.err,
+    EXPECT_EQ(failed.err, "Alignment data too divergent. Use a different correction model\n"
+                          "between sequence 2 \"b\" and sequence 3 \"c\"\n");
+    const cli_result consensus = run_cli(
+        {"bootstrap", "--seed", "3", "--replicates", "4", "--saturated=fail", "--consensus"},
+        input);
+    EXPECT_EQ(consensus.status, 1);
+    EXPECT_EQ(consensus.err,
               "Alignment data too divergent. Use a different correction model\n"
               "between sequence 2 \"b\" and sequence 3 \"c\" in bootstrap replicate 1\n");
 }

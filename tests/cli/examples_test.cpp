@@ -38,6 +38,9 @@ TEST(ExampleRunsCli, GiveTheKnownOutputs)
         {{"bootstrap", "--seed", "3", "--replicates", "10"},
          "nucleotides.fasta",
          expected_output("nucleotides.bootstrap-seed3")},
+        {{"bootstrap", "--seed", "3", "--replicates", "10", "--consensus"},
+         "nucleotides.fasta",
+         expected_output("nucleotides.bootstrap-seed3-consensus")},
     };
     for (const example_case& c : cases) {
         std::vector<std::string> by_path = c.args;

@@ -4,6 +4,7 @@
 #include "cli_runner.hpp"
 #include "example_files.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -76,16 +77,22 @@ described describe(const std::string& name, const std::string& overview)
     std::size_t k = 0;
     for (; k < lines.size() && !lines[k].empty(); ++k)
         d.synopsis += lines[k] + "\n";
-    const std::regex entry("^  (--[a-z][a-z-]*)(?: ([A-Za-z]+))?.*");
+    // A value shown in capitals names any text ("--root midpoint|NAME" takes any name).
+    const std::regex entry("^  (--[a-z][a-z-]*)(?: ([A-Za-z|]+))?.*");
     for (; k < lines.size(); ++k) {
         std::smatch m;
         if (!std::regex_match(lines[k], m, entry))
             continue;
         d.listed.insert(m[1]);
+        const std::string value = m[2];
         if (!m[2].matched)
             d.flags.insert(m[1]);
-        else if (std::islower(static_cast<unsigned char>(m[2].str()[0])))
-            d.words[m[1]].insert(m[2]);
+        else if (std::none_of(value.begin(), value.end(),
+                              [](char c) { return std::isupper(static_cast<unsigned char>(c)); })) {
+            std::istringstream words(value);
+            for (std::string word; std::getline(words, word, '|');)
+                d.words[m[1]].insert(word);
+        }
     }
     // The words the synopses give as "--option a|b|c".
     const std::regex choice("(--[a-z][a-z-]*) ([a-z]+(?:\\|[a-z]+)+)");

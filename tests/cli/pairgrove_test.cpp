@@ -84,7 +84,11 @@ TEST(PairgroveCli, UsageErrorsAndHelp)
 {
     cli_result help = run_cli({"pairgrove", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: helixor-cli pairgrove [FILE]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: helixor-cli pairgrove [--negative keep|zero] "
+                             "[--collapse-zero] [--root midpoint|NAME]\n",
+                             0),
+              0u)
+        << help.out;
 
     struct Case {
         const char* name;
@@ -98,6 +102,14 @@ TEST(PairgroveCli, UsageErrorsAndHelp)
         {"two files",
          {"pairgrove", "a", "b"},
          "helixor-cli: pairgrove: more than one FILE\nTry 'helixor-cli --help'.\n"},
+        {"a word --negative does not know",
+         {"pairgrove", "--negative", "drop"},
+         "helixor-cli: pairgrove: unknown value 'drop' for --negative (use keep, zero)\nTry "
+         "'helixor-cli --help'.\n"},
+        {"an empty root",
+         {"pairgrove", "--root="},
+         "helixor-cli: pairgrove: --root needs midpoint or the name of a leaf\nTry "
+         "'helixor-cli --help'.\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -106,6 +118,47 @@ TEST(PairgroveCli, UsageErrorsAndHelp)
         EXPECT_EQ(got.out, "");
         EXPECT_EQ(got.err, row.err);
     }
+}
+
+// The tree options on the worked five-taxon tree ((t3:4,(t2:3,t1:2):3):2,t4:2,t5:1) and on a
+// matrix whose tree has a negative and a zero edge.
+TEST(PairgroveCli, ShapesTheTreeAsTheOptionsSay)
+{
+    temp_file five("5\nt1 0 5 9 9 8\nt2 5 0 10 10 9\nt3 9 10 0 8 7\nt4 9 10 8 0 3\nt5 8 9 7 3 0\n");
+    temp_file ties("4\na 0 1 1 1\nb 1 0 1 1\nc 1 1 0 1\nd 1 1 1 0\n");
+    temp_file negative("3\nA 0 10 1\nB 10 0 1\nC 1 1 0\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{}, five.path(), "((t3:4,(t2:3,t1:2):3):2,t4:2,t5:1);\n"},
+        // t2 to t4 is longest (3 + 3 + 2 + 2 = 10): its midpoint is 5 from t2, on the edge
+        // of (t2,t1), 2 below the node that joins it to t3.
+        {{"--root", "midpoint"}, five.path(), "((t2:3,t1:2):2,(t3:4,(t4:2,t5:1):2):1);\n"},
+        {{"--root", "t5"}, five.path(), "(t5:1,((t3:4,(t2:3,t1:2):3):2,t4:2):0);\n"},
+        {{}, ties.path(), "((b:0.5,a:0.5):0,c:0.5,d:0.5);\n"},
+        {{"--collapse-zero"}, ties.path(), "(b:0.5,a:0.5,c:0.5,d:0.5);\n"},
+        {{}, negative.path(), "(A:5,B:5,C:-4);\n"},
+        {{"--negative", "zero"}, negative.path(), "(A:5,B:5,C:0);\n"},
+        {{"--negative=keep"}, negative.path(), "(A:5,B:5,C:-4);\n"},
+    };
+    for (const Case& row : cases) {
+        std::vector<std::string> args{"pairgrove"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        args.push_back(row.path);
+        SCOPED_TRACE(args.size() > 2 ? args[1] : "no options");
+        const cli_result got = run_cli(args);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, "");
+        EXPECT_EQ(got.out, row.out);
+    }
+
+    const cli_result missing = run_cli({"pairgrove", "--root", "t9", five.path()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "The tree has no leaf named 't9'.\n");
 }
 
 // The matrix that pairsens prints is what pairgrove reads.

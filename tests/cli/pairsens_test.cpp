@@ -219,7 +219,7 @@ TEST(PairsensCli, EveryMatrixReadsBackIntoPairgrove)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "(12345:1.2625,((x_-1:-0.333333,AB012345.1/12-250:0.333333):0.125,"
-                     "AF-1_=_clone_3:2.375):0.125,\xC3\x96lbaum__1_:-0.2625);\n");
+                     "'AF-1_=_clone_3':2.375):0.125,'\xC3\x96lbaum_(1)':-0.2625);\n");
 }
 
 // 40,000 records need 3.2 GB of counts: within the machine's memory, so the size guard lets them

@@ -1169,6 +1169,31 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(window.findChildren<TreeWindow*>().size(), 0);
     }
 
+    // Names with brackets and a quote come through pairGrove's pane into Draw Tree whole: once
+    // "seq[1]" was read as "seq" and a comment, and "it's" refused.
+    void drawTreeReadsEveryNameThatPairGroveWrites()
+    {
+        MainWindow window;
+        tabs(window)->setCurrentIndex(2);
+        pane(window, "pairGroveInput")
+            ->setPlainText("4\nseq[1] 0 1 2 3\nseq[2] 1 0 2 3\nseq[3] 2 2 0 3\nit's 3 3 3 0\n");
+        QVERIFY(runCurrentTool(window));
+        QCOMPARE(pane(window, "pairGroveOutput")->toPlainText(),
+                 QStringLiteral("(('seq[2]':0.5,'seq[1]':0.5):0.5,'seq[3]':1,'it''s':2);\n"));
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        window.findChild<QAction*>("actionDrawTree")->trigger();
+        flushEvents();
+        QVERIFY(!seen.shown);
+        TreeWindow* shown = window.findChild<TreeWindow*>();
+        QVERIFY(shown != nullptr);
+        QStringList leaves;
+        for (const newick_node& node : shown->drawing().tree().nodes)
+            if (node.children.empty())
+                leaves << QString::fromStdString(node.label);
+        QCOMPARE(leaves, QStringList({"seq[2]", "seq[1]", "seq[3]", "it's"}));
+    }
+
     void treeWindowZoomsWithTheWheelAndFits()
     {
         MainWindow window;

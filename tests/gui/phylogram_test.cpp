@@ -1,165 +1,15 @@
 #include "newick_reader.hpp"
-#include "pairgrove_run.hpp"
-#include "parse_distance_matrix.hpp"
 #include "phylogram_layout.hpp"
-#include "run_text.hpp"
-#include "temp_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sstream>
-#include <stdexcept>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace {
 
-// The tree written back in a plain form: labels in <>, lengths after ":" as the stream prints
-// them. Walks with an explicit stack like the reader.
-std::string written(const newick_tree& tree)
-{
-    std::ostringstream out;
-    const auto finish = [&](std::size_t n) {
-        out << '<' << tree.nodes[n].label << '>';
-        if (tree.nodes[n].has_length)
-            out << ':' << tree.nodes[n].length;
-    };
-    std::vector<std::pair<std::size_t, std::size_t>> open;
-    std::size_t node = 0;
-    for (;;) {
-        if (tree.nodes[node].children.empty())
-            finish(node);
-        else {
-            out << '(';
-            open.emplace_back(node, 0);
-        }
-        bool descended = false;
-        while (!open.empty()) {
-            auto& [parent, next] = open.back();
-            if (next < tree.nodes[parent].children.size()) {
-                if (next > 0)
-                    out << ',';
-                node = tree.nodes[parent].children[next++];
-                descended = true;
-                break;
-            }
-            out << ')';
-            finish(parent);
-            open.pop_back();
-        }
-        if (!descended)
-            return out.str();
-    }
-}
-
-struct tree_case {
-    const char* name;
-    std::string text;
-    std::string tree;
-};
-
-const tree_case tree_cases[] = {
-    {"pairgrove's three taxa", "(s1:0.5,s2:2.5,s3:-0.5);\n", "(<s1>:0.5,<s2>:2.5,<s3>:-0.5)<>"},
-    {"nested, lengths in every notation", "((B:2,A:1e-05):0,C:+3.5,D:-.25E1);",
-     "((<B>:2,<A>:1e-05)<>:0,<C>:3.5,<D>:-2.5)<>"},
-    {"names with inner blanks, as matrix names may be",
-     "(Homo sapiens:1, Pan  troglodytes :2,clade|A/B.1:3);",
-     "(<Homo sapiens>:1,<Pan  troglodytes>:2,<clade|A/B.1>:3)<>"},
-    {"inner labels and a root label and length", "((a,b)0.95:1,(c,d)87)root:0.1;",
-     "((<a>,<b>)<0.95>:1,(<c>,<d>)<87>)<root>:0.1"},
-    {"quoted labels", "('it''s (x)', 'a,b;c':2,'':1)'root [not a comment]';",
-     "(<it's (x)>,<a,b;c>:2,<>:1)<root [not a comment]>"},
-    {"comments skipped wherever blanks may stand",
-     "[&R] ( [c1] a [c2] : [c3] 1 [c4] , b[&rate=2]:2 ) [c5] ; [trailing]", "(<a>:1,<b>:2)<>"},
-    {"blanks and line breaks between tokens", " (\r\n a : 1 ,\n\tb\n:\n2\n)\n;\n\n",
-     "(<a>:1,<b>:2)<>"},
-    {"no lengths, no names", "((,),);", "((<>,<>)<>,<>)<>"},
-    {"one node", "A;", "<A>"},
-    {"a node with one child", "((a));", "((<a>)<>)<>"},
-    {"underscores stay", "(a_b:1,c:2);", "(<a_b>:1,<c>:2)<>"},
-};
-
-TEST(ReadNewick, ReadsPairgroveOutputAndStandardNewick)
-{
-    for (const tree_case& c : tree_cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(written(read_newick(c.text)), c.tree);
-    }
-}
-
-struct error_case {
-    const char* name;
-    std::string text;
-    std::string message;
-};
-
-const error_case error_cases[] = {
-    {"empty text", "", "Not a Newick tree at line 1, column 1: there is no tree in the text."},
-    {"only a comment", " [x]\n",
-     "Not a Newick tree at line 2, column 1: there is no tree in the text."},
-    {"missing semicolon", "(a,b)",
-     "Not a Newick tree at line 1, column 6: expected \";\" at the "
-     "end of the tree but found the end of the text."},
-    {"unclosed parenthesis", "((a,b),c;",
-     "Not a Newick tree at line 1, column 9: expected \",\" or \")\" but found \";\": the \"(\" "
-     "at line 1, column 1 is not closed."},
-    {"unclosed at the end", "(a,\n(b",
-     "Not a Newick tree at line 2, column 3: expected \",\" or "
-     "\")\" but found the end of the text: the \"(\" at line 2, "
-     "column 1 is not closed."},
-    {"too many closing parentheses", "(a,b));",
-     "Not a Newick tree at line 1, column 6: found \")\" without a matching \"(\"."},
-    {"two roots", "(a,b),c;",
-     "Not a Newick tree at line 1, column 6: expected \";\" but found "
-     "\",\" outside of all parentheses."},
-    {"text after the tree", "(a,b);(c,d);",
-     "Not a Newick tree at line 1, column 7: expected "
-     "nothing after the \";\" that ends the tree but "
-     "found \"(\"."},
-    {"a word for a length", "(a:one,b);",
-     "Not a Newick tree at line 1, column 4: \"one\" is not a branch length."},
-    {"a length without digits", "(a:,b);",
-     "Not a Newick tree at line 1, column 4: expected a "
-     "branch length after \":\" but found \",\"."},
-    {"an infinite length", "(a:1e999,b);",
-     "Not a Newick tree at line 1, column 4: \"1e999\" is not a branch length."},
-    {"not a number", "(a:nan,b);",
-     "Not a Newick tree at line 1, column 4: \"nan\" is not a branch length."},
-    {"two lengths", "(a:1:2,b);",
-     "Not a Newick tree at line 1, column 5: expected \",\" or \")\" but found \":\"."},
-    {"unclosed quote", "(a,'b c);",
-     "Not a Newick tree at line 1, column 4: the quoted label that starts here has no closing "
-     "quote."},
-    {"unclosed comment", "(a,b)[x;",
-     "Not a Newick tree at line 1, column 6: the comment that "
-     "starts here has no closing \"]\"."},
-    {"quote inside an unquoted label", "(it's,b);",
-     "Not a Newick tree at line 1, column 4: expected \",\" or \")\" but found \"'\"."},
-    {"a label over a line break", "(Homo\nsapiens,b);",
-     "Not a Newick tree at line 2, column 1: expected \",\" or \")\" but found \"s\"."},
-    {"tab stops in the column", "(a,b,\tc]);",
-     "Not a Newick tree at line 1, column 10: expected \",\" or \")\" but found \"]\"."},
-    {"a control byte after the tree", std::string("(a,b);\x01"),
-     "Not a Newick tree at line 1, column 7: expected nothing after the \";\" that ends the "
-     "tree but found the byte 0x01."},
-};
-
-TEST(ReadNewick, RejectsEverythingElseSayingWhereAndWhy)
-{
-    for (const error_case& c : error_cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            read_newick(c.text);
-            ADD_FAILURE() << "accepted";
-        }
-        catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-    }
-}
-
 // "(t0:1,(t1:1,...(t9998:1,t9999:1):1...):1);": 10,000 leaves nested 9,999 levels deep, and
-// the mirror image, read, laid out and destroyed without deep calls.
-TEST(ReadNewick, DeepCaterpillarsNeedNoDeepCalls)
+// the mirror image, laid out without deep calls.
+TEST(LayOutPhylogram, DeepCaterpillarsNeedNoDeepCalls)
 {
     constexpr int leaves = 10000;
     for (bool right : {true, false}) {
@@ -185,18 +35,6 @@ TEST(ReadNewick, DeepCaterpillarsNeedNoDeepCalls)
         EXPECT_EQ(layout.leaves, static_cast<std::size_t>(leaves));
         EXPECT_EQ(layout.depth, leaves - 1.0);
     }
-}
-
-// What pairgrove writes for a matrix is read back with every name and length.
-TEST(ReadNewick, ReadsWhatPairgroveWrites)
-{
-    temp_file matrix("5\nt1 0 5 9 9 8\nHomo sapiens 5 0 10 10 9\nt3 9 10 0 8 7\nclade|A/B 9 10 8 "
-                     "0 3\nt5 8 9 7 3 0\n");
-    const std::string newick =
-        run_text(run_pairgrove, matrix.path(), pairgrove_options(parse_distance_matrix));
-    EXPECT_EQ(newick, "((t3:4,(Homo sapiens:3,t1:2):3):2,clade|A/B:2,t5:1);\n");
-    EXPECT_EQ(written(read_newick(newick)),
-              "((<t3>:4,(<Homo sapiens>:3,<t1>:2)<>:3)<>:2,<clade|A/B>:2,<t5>:1)<>");
 }
 
 TEST(LayOutPhylogram, PlacesNodesByLengthAndLeafOrder)

@@ -5,17 +5,23 @@
 #include "countedsets.hpp"
 #include "distance_run.hpp"
 #include "matrix_memory.hpp"
+#include "newick_writer.hpp"
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "split_support.hpp"
 #include "tree.hpp"
 
 #include <atomic>
+#include <charconv>
 #include <list>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +108,109 @@ class replicate_caps {
     phylokit::capped_pairs first_;
 };
 
+// The trees of the replicates, written one line each in replicate order however the threads
+// finish them: a tree waits here until all before it are written.
+class ordered_trees {
+  public:
+    explicit ordered_trees(std::ostream* out) : out_(out) {}
+
+    bool wanted() const { return out_ != nullptr; }
+
+    void add(unsigned long replicate, std::string line)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.emplace(replicate, std::move(line));
+        for (auto first = waiting_.begin(); first != waiting_.end() && first->first == next_;
+             first = waiting_.erase(first), ++next_)
+            *out_ << first->second;
+    }
+
+  private:
+    std::ostream* out_;
+    std::mutex mutex_;
+    std::map<unsigned long, std::string> waiting_;
+    unsigned long next_ = 0;
+};
+
+std::string written(const newick_tree& tree)
+{
+    std::ostringstream text;
+    phylokit::write_newick(text, tree);
+    return text.str();
+}
+
+// The greedy consensus as a tree: leaves named, every inner node labelled with the support of
+// its split (support_label), and with `node_ids` its creation number as an NHX comment.
+newick_tree consensus_tree(const phylokit::Tree& consensus, const std::vector<std::string>& names,
+                           unsigned long trees, bool node_ids)
+{
+    newick_tree tree;
+    tree.nodes.emplace_back();
+    // Nodes still to place, with the index of their parent; the top is placed next.
+    std::vector<std::pair<const phylokit::Node*, std::size_t>> pending;
+    const std::vector<std::shared_ptr<phylokit::Node>> tops(consensus.begin(), consensus.end());
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top)
+        pending.emplace_back(top->get(), 0);
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        const std::size_t index = tree.nodes.size();
+        tree.nodes.emplace_back();
+        newick_node& placed = tree.nodes.back();
+        placed.parent = parent;
+        tree.nodes[parent].children.push_back(index);
+        const auto& children = node->get_children();
+        if (children.empty()) {
+            placed.label = names[node->get_sequence_index()];
+            continue;
+        }
+        placed.label = phylokit::support_label(node->get_bs_v(), trees);
+        if (node_ids)
+            placed.comment = "&&NHX:ID=" + std::to_string(node->get_node_index());
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(child->get(), index);
+    }
+    return tree;
+}
+
+// The distances as `distance` prints them, in scientific notation with 6 significant digits,
+// so that the tree of the alignment is the very tree `distance | pairgrove` gives: which pairs
+// BIONJ joins first among near ties, and so every length, depends on the last digit.
+void round_as_printed(tMatrix<double>& matrix)
+{
+    for (double& distance : matrix.cells) {
+        char text[40];
+        const auto printed =
+            std::to_chars(text, text + sizeof text, distance, std::chars_format::scientific, 5);
+        std::from_chars(text, printed.ptr, distance);
+    }
+}
+
+// A tree of the sequences without lengths, on which the choices of `shape` are tried before
+// the replicates are drawn: a leaf name that the consensus tree cannot be rooted on is refused
+// at once.
+newick_tree star_of(const std::vector<std::string>& names)
+{
+    newick_tree star;
+    star.nodes.resize(names.size() + 1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        star.nodes[i + 1].label = names[i];
+        star.nodes[i + 1].parent = 0;
+        star.nodes[0].children.push_back(i + 1);
+    }
+    return star;
+}
+
+void shape_or_refuse(newick_tree& tree, const phylokit::tree_shape& shape)
+{
+    try {
+        phylokit::shape_tree(tree, shape);
+    }
+    catch (const std::runtime_error& e) {
+        throw run_failure("Failure", e.what());
+    }
+}
+
 } // namespace
 
 void run_bootstrap(const std::string& path, const bootstrap_options& options, std::ostream& out,
@@ -114,15 +223,43 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
         throw run_failure("Failure", "A bootstrap tree needs at least 3 sequences; the alignment "
                                      "has " +
                                          std::to_string(code.get_sequence_names().size()) + ".");
-    // One rate matrix for every replicate, estimated from the whole alignment.
+    const std::vector<std::string>& names = code.get_sequence_names();
+    // One rate matrix for the alignment and every replicate, estimated from the whole alignment.
     model = with_estimated_rates(model, options.distance, code, context);
-    const unsigned long replicates = options.replicates;
-    context.begin(replicates);
     unsigned threads = options.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
     threads = replicates_in_flight(threads, n, code.get_num_sites());
 
+    // The tree of the data itself, whose edges the replicates support; the shape is tried on
+    // it (or, for the consensus, on the bare sequences) before any replicate is drawn.
+    newick_tree data;
+    std::vector<std::uint32_t> data_taxa;
+    if (options.consensus) {
+        newick_tree probe = star_of(names);
+        shape_or_refuse(probe, options.shape);
+    }
+    else {
+        tMatrix<double> matrix;
+        ProgressSink quiet;
+        phylokit::capped_pairs capped;
+        try {
+            phylokit::compute_distances(code, matrix, model, threads, quiet, &capped);
+        }
+        catch (const phylokit::pair_distance_error& e) {
+            throw run_failure("Failure", pair_failure_text(e, code));
+        }
+        if (capped.count > 0)
+            context.tell(capped_notice(capped, model, code));
+        round_as_printed(matrix);
+        data = phylokit::bionj(std::move(matrix), names, data_taxa, quiet);
+        newick_tree probe = data;
+        shape_or_refuse(probe, options.shape);
+    }
+
+    const unsigned long replicates = options.replicates;
+    context.begin(replicates);
+    ordered_trees replicate_trees(options.support_trees);
     // Each thread collects the splits of its replicates; counts add up the same in any order.
     std::list<phylokit::CountedSets> collections;
     std::mutex collections_mutex;
@@ -136,7 +273,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
             splits = &collections.emplace_back();
         }
         return [&, splits, counts = std::vector<unsigned long>(), replicate = phylokit::AlignCode(),
-                edges = std::vector<phylokit::tree_edge>(),
+                taxa = std::vector<std::uint32_t>(),
                 matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
             std::mt19937 generator = replicate_generator(options.seed, r);
             counts.assign(code.get_num_sites(), 0);
@@ -153,9 +290,10 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
                                                  std::to_string(r + 1));
             }
             caps.add(r, capped);
-            edges.clear();
-            phylokit::bionj(matrix, edges, quiet);
-            splits->add_tree(edges, n);
+            const newick_tree tree = phylokit::bionj(matrix, names, taxa, quiet);
+            phylokit::count_tree_splits(tree, taxa, n, *splits);
+            if (replicate_trees.wanted())
+                replicate_trees.add(r, written(tree));
             const unsigned long finished = done.fetch_add(1) + 1;
             if (!state.on_calling_thread())
                 return;
@@ -177,7 +315,17 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     for (const phylokit::CountedSets& splits : collections)
         for (const auto& [set, count] : splits)
             all.add_set(set, count);
-    const phylokit::Tree tree(all, n, replicates);
-    tree.print(out, code.get_sequence_names(), replicates);
-    out << '\n';
+    newick_tree result;
+    if (options.consensus) {
+        result =
+            consensus_tree(phylokit::Tree(all, n, replicates), names, replicates, options.node_ids);
+    }
+    else {
+        phylokit::label_support(data, data_taxa, n, all, replicates);
+        result = std::move(data);
+    }
+    shape_or_refuse(result, options.shape);
+    if (options.support_trees && !options.support_trees->flush())
+        throw run_failure("Failure", "Could not write the replicates' trees");
+    phylokit::write_newick(out, result);
 }

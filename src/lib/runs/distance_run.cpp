@@ -92,6 +92,19 @@ std::string number_text(double value)
     return text.str();
 }
 
+} // namespace
+
+std::string capped_notice(const phylokit::capped_pairs& capped,
+                          const phylokit::distance_options& model, const phylokit::AlignCode& code)
+{
+    return std::to_string(capped.count) +
+           (capped.count == 1 ? " pair too divergent for " : " pairs too divergent for ") +
+           model_name(model.model) + (capped.count == 1 ? " was set to " : " were set to ") +
+           number_text(model.cap) + ": " + capped_pair_names(capped, code);
+}
+
+namespace {
+
 // The names as the character ranges that print_distance_matrix takes.
 std::vector<std::pair<const char*, const char*>> name_ranges(const std::vector<std::string>& names)
 {
@@ -125,11 +138,7 @@ void run_distance(const std::string& path, const distance_options& options, std:
     if (relay.cancelled())
         throw run_cancelled();
     if (capped.count > 0)
-        context.tell(
-            std::to_string(capped.count) +
-            (capped.count == 1 ? " pair too divergent for " : " pairs too divergent for ") +
-            model_name(model.model) + (capped.count == 1 ? " was set to " : " were set to ") +
-            number_text(model.cap) + ": " + capped_pair_names(capped, code));
+        context.tell(capped_notice(capped, model, code));
     // An alignment of a single sequence has no pairs but one name: a 1 x 1 matrix of 0.
     if (matrix.rows != names.size())
         matrix = tMatrix<double>(names.size(), names.size());

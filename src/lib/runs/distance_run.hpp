@@ -40,6 +40,11 @@ std::string model_name(phylokit::CorrectionModel model);
 std::string capped_pair_names(const phylokit::capped_pairs& capped,
                               const phylokit::AlignCode& code);
 
+// What the distances of `code` tell of their capped pairs: "<n> pairs too divergent for
+// <model> were set to <cap>: " and capped_pair_names ("1 pair ... was set to" for one).
+std::string capped_notice(const phylokit::capped_pairs& capped,
+                          const phylokit::distance_options& model, const phylokit::AlignCode& code);
+
 // The distance tool: reads a FASTA or EMBL alignment (see read_nucleotide_alignment) and writes
 // to `out` the matrix of the distances between all its sequences under `options`, named by the
 // sequences' names, aligned, in scientific notation with 6 significant digits. Pairs of

@@ -2,6 +2,7 @@
 
 #include "bionj_clean.hpp"
 #include "matrix_memory.hpp"
+#include "newick_writer.hpp"
 #include "run_failure.hpp"
 #include "run_text.hpp"
 
@@ -28,10 +29,10 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
 
     context.begin(matrix.rows);
     progress_relay relay(context);
-    std::string tree;
+    newick_tree tree;
+    std::vector<std::uint32_t> taxa;
     try {
-        tree = written_text(
-            [&](std::ostream& text) { phylokit::bionj(std::move(matrix), names, text, relay); });
+        tree = phylokit::bionj(std::move(matrix), names, taxa, relay);
     }
     catch (const phylokit::oversized_matrix&) {
         throw;
@@ -41,7 +42,12 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
     }
     if (relay.cancelled())
         throw run_cancelled();
-    // The tree is written whole once BIONJ has ended well, so that no failure follows a part
-    // of it.
-    out << tree;
+    try {
+        phylokit::shape_tree(tree, options.shape);
+    }
+    catch (const std::runtime_error& e) {
+        throw run_failure("Error", e.what());
+    }
+    // The tree is written whole once it is made, so that no failure follows a part of it.
+    out << written_text([&](std::ostream& text) { phylokit::write_newick(text, tree); });
 }

@@ -2,6 +2,7 @@
 
 #include "run_context.hpp"
 #include "tMatrix.hpp"
+#include "tree_shape.hpp"
 
 #include <iosfwd>
 #include <string>
@@ -16,13 +17,17 @@ using distance_matrix_reader = void (*)(const std::string& path, tMatrix<double>
 struct pairgrove_options {
     explicit pairgrove_options(distance_matrix_reader reader) : read(reader) {}
     distance_matrix_reader read;
+    // How BIONJ's tree is reshaped before it is written; as built by default.
+    phylokit::tree_shape shape;
 };
 
 // The pairGrove tool without its window: reads the distance matrix at `path` with
 // `options.read`, refuses fewer than three taxa, and writes BIONJ's Newick line (ending in
-// ");\n") to `out`, reporting BIONJ's steps (one per taxon) to `context`. Throws run_failure
-// titled "Error" with "Failure while parsing matrix:\n" and the reader's message, or "BIONJ needs
-// at least 3 nodes!", and run_cancelled when `context` cancels the run. A matrix too large for
+// ");\n"), reshaped by `options.shape`, to `out`, reporting BIONJ's steps (one per taxon) to
+// `context`. Names are quoted where they need it (newickize). Throws run_failure titled "Error"
+// with "Failure while parsing matrix:\n" and the reader's message, "BIONJ needs at least 3
+// nodes!", or why the tree cannot be shaped so (no leaf of the name to root on, or more than
+// one), and run_cancelled when `context` cancels the run. A matrix too large for
 // the machine's memory is no rejection of the text: its phylokit::oversized_matrix goes to the
 // caller as it is, like an allocation failure.
 void run_pairgrove(const std::string& path, const pairgrove_options& options, std::ostream& out,

@@ -4,6 +4,7 @@
 #include "bionj_state.hpp"
 #include "matrix_memory.hpp"
 #include "newickize.hpp"
+#include "tree_shape.hpp"
 
 #include <array>
 #include <charconv>
@@ -283,6 +284,62 @@ class cluster_members final : public join_recorder {
     CountedSets& sets_;
 };
 
+// Every cluster as a node of the tree being built, in the order of creation: the leaves first,
+// taxon t at node t, then one inner node per join, its children the kept and the absorbed
+// cluster in this order, as the names variant writes them.
+class cluster_nodes final : public join_recorder {
+  public:
+    cluster_nodes(const std::vector<std::string>& names, std::size_t n) : node_(n)
+    {
+        tree_.nodes.resize(n);
+        for (std::size_t t = 0; t < n; ++t) {
+            tree_.nodes[t].label = names[t];
+            node_[t] = t;
+        }
+    }
+
+    void joined(std::size_t a, double la, std::size_t b, double lb) override
+    {
+        node_[a] = add_inner({{node_[a], la}, {node_[b], lb}});
+    }
+
+    // Joins the last three clusters at the root and returns the tree in text order, with the
+    // taxon of every leaf by node index in `taxa`.
+    newick_tree finish(const std::array<std::pair<std::size_t, double>, 3>& last,
+                       std::vector<std::uint32_t>& taxa)
+    {
+        std::vector<std::pair<std::size_t, double>> children;
+        for (const auto& [cluster, length] : last)
+            children.emplace_back(node_[cluster], length);
+        const std::size_t root = add_inner(children);
+        const std::size_t leaves = node_.size();
+        std::vector<std::size_t> origins;
+        newick_tree tree = in_text_order(tree_, root, &origins);
+        taxa.assign(tree.nodes.size(), 0);
+        for (std::size_t i = 0; i < tree.nodes.size(); ++i)
+            if (origins[i] < leaves)
+                taxa[i] = static_cast<std::uint32_t>(origins[i]);
+        return tree;
+    }
+
+  private:
+    std::size_t add_inner(const std::vector<std::pair<std::size_t, double>>& children)
+    {
+        const std::size_t index = tree_.nodes.size();
+        tree_.nodes.emplace_back();
+        for (const auto& [child, length] : children) {
+            tree_.nodes[child].parent = index;
+            tree_.nodes[child].has_length = true;
+            tree_.nodes[child].length = length;
+            tree_.nodes[index].children.push_back(child);
+        }
+        return index;
+    }
+
+    newick_tree tree_;
+    std::vector<std::size_t> node_; // the node of cluster x
+};
+
 // The checks both variants make before any work: BIONJ needs a square matrix of at least three
 // taxa whose working copy fits in memory.
 void check_matrix(const tMatrix<double>& matrix)
@@ -324,6 +381,26 @@ void write_tree(bionj_state& s, const std::vector<std::string>& names, std::ostr
     progress.update(n, "");
 }
 
+newick_tree build_tree(bionj_state& s, const std::vector<std::string>& names,
+                       std::vector<std::uint32_t>& taxa, ProgressSink& progress)
+{
+    const unsigned long n = s.taxa;
+    cluster_nodes nodes(names, n);
+    if (!agglomerate(s, nodes, progress))
+        return newick_tree();
+
+    const std::array<std::size_t, 3> c = last_three(s);
+    const std::array<std::pair<std::size_t, double>, 3> last{{
+        {s.taxon[c[0]], finish_branch_length(s, c[0], c[1], c[2])},
+        {s.taxon[c[1]], finish_branch_length(s, c[1], c[0], c[2])},
+        {s.taxon[c[2]], finish_branch_length(s, c[2], c[1], c[0])},
+    }};
+    progress.update(n - 2, "");
+    progress.update(n - 1, "");
+    progress.update(n, "");
+    return nodes.finish(last, taxa);
+}
+
 void collect_splits(bionj_state& s, CountedSets& counted_sets, ProgressSink& progress)
 {
     const unsigned long n = s.taxa;
@@ -342,66 +419,7 @@ void collect_splits(bionj_state& s, CountedSets& counted_sets, ProgressSink& pro
     }
 }
 
-// Records every edge of the tree with its length, as the cluster on its far side from the
-// join that absorbs the cluster (or from the last three): an edge's length is known only then.
-class cluster_edges final : public join_recorder {
-  public:
-    cluster_edges(std::size_t n, std::vector<tree_edge>& edges) : members_(n), edges_(edges) {}
-
-    void joined(std::size_t a, double la, std::size_t b, double lb) override
-    {
-        record(a, la);
-        record(b, lb);
-        taxon_set& cluster = members_[a];
-        cluster.insert(boost::container::ordered_unique_range, members_[b].begin(),
-                       members_[b].end());
-        cluster.insert(static_cast<std::uint32_t>(b));
-        members_[b] = taxon_set();
-    }
-
-    // The edge to cluster x, `length` long.
-    void record(std::size_t x, double length)
-    {
-        taxon_set side = members_[x];
-        side.insert(static_cast<std::uint32_t>(x));
-        edges_.push_back({std::move(side), length});
-    }
-
-  private:
-    std::vector<taxon_set> members_; // the taxa of cluster x other than x itself
-    std::vector<tree_edge>& edges_;
-};
-
-void collect_edges(bionj_state& s, std::vector<tree_edge>& edges, ProgressSink& progress)
-{
-    const unsigned long n = s.taxa;
-    cluster_edges recorder(n, edges);
-    if (!agglomerate(s, recorder, progress))
-        return;
-    const std::array<std::size_t, 3> c = last_three(s);
-    const std::size_t others[3][2] = {{c[1], c[2]}, {c[0], c[2]}, {c[1], c[0]}};
-    for (unsigned long k = 0; k < 3; ++k) {
-        recorder.record(s.taxon[c[k]], finish_branch_length(s, c[k], others[k][0], others[k][1]));
-        if (!progress.update(n - 2 + k, ""))
-            return;
-    }
-}
-
 } // namespace
-
-void bionj(const tMatrix<double>& matrix, std::vector<tree_edge>& edges, ProgressSink& progress)
-{
-    check_matrix(matrix);
-    bionj_state s(matrix);
-    collect_edges(s, edges, progress);
-}
-
-void bionj(tMatrix<double>&& matrix, std::vector<tree_edge>& edges, ProgressSink& progress)
-{
-    check_matrix(matrix);
-    bionj_state s(std::move(matrix));
-    collect_edges(s, edges, progress);
-}
 
 void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names, std::ostream& out,
            ProgressSink& progress)
@@ -419,6 +437,24 @@ void bionj(tMatrix<double>&& matrix, const std::vector<std::string>& names, std:
     check_names(matrix, names);
     bionj_state s(std::move(matrix));
     write_tree(s, names, out, progress);
+}
+
+newick_tree bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names,
+                  std::vector<std::uint32_t>& taxa, ProgressSink& progress)
+{
+    check_matrix(matrix);
+    check_names(matrix, names);
+    bionj_state s(matrix);
+    return build_tree(s, names, taxa, progress);
+}
+
+newick_tree bionj(tMatrix<double>&& matrix, const std::vector<std::string>& names,
+                  std::vector<std::uint32_t>& taxa, ProgressSink& progress)
+{
+    check_matrix(matrix);
+    check_names(matrix, names);
+    bionj_state s(std::move(matrix));
+    return build_tree(s, names, taxa, progress);
 }
 
 void bionj(const tMatrix<double>& matrix, CountedSets& counted_sets, ProgressSink& progress)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "countedsets.hpp"
+#include "newick_tree.hpp"
 #include "progress_update.hpp"
 #include "tMatrix.hpp"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,7 +35,19 @@ void bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names,
 void bionj(tMatrix<double>&& matrix, const std::vector<std::string>& names, std::ostream& out,
            ProgressSink& progress);
 
-// Runs the same joins as the overload above, in the same order, and instead of writing text
+// The same tree as a tree rather than text, for callers that reshape it or label its edges:
+// leaves labelled by `names` as given (the writer quotes them), every edge with its length,
+// nodes in the order of the text the overloads above write, so that write_newick writes that
+// very text. `taxa` receives the taxon (row) of every leaf by node index. Progress and the
+// checks are those of the overloads above; a run stopped by `progress` gives an empty tree.
+newick_tree bionj(const tMatrix<double>& matrix, const std::vector<std::string>& names,
+                  std::vector<std::uint32_t>& taxa, ProgressSink& progress);
+
+// The same, taking the matrix over as the overload with a stream does.
+newick_tree bionj(tMatrix<double>&& matrix, const std::vector<std::string>& names,
+                  std::vector<std::uint32_t>& taxa, ProgressSink& progress);
+
+// Runs the same joins as the overloads above, in the same order, and instead of writing text
 // adds the splits that the tree's edges define to `counted_sets`, each with count 1, without
 // clearing it: one call per matrix counts splits over many trees. Each join adds the new
 // cluster and, when the cluster with the larger index of its pair had been joined before, that
@@ -47,12 +61,5 @@ void bionj(const tMatrix<double>& matrix, CountedSets& counted_sets, ProgressSin
 
 // The same, taking the matrix over as the overload with names does.
 void bionj(tMatrix<double>&& matrix, CountedSets& counted_sets, ProgressSink& progress);
-
-// Runs the same joins and appends to `edges` every edge of the tree, with its length (rounded
-// to single precision as the text writes it, double for the last three): each as the cluster on
-// its far side from the join that absorbed that cluster, or from the three-way join at the end.
-// Progress and throws as the overloads above.
-void bionj(const tMatrix<double>& matrix, std::vector<tree_edge>& edges, ProgressSink& progress);
-void bionj(tMatrix<double>&& matrix, std::vector<tree_edge>& edges, ProgressSink& progress);
 
 } // namespace phylokit

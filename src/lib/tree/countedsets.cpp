@@ -1,7 +1,6 @@
 #include "countedsets.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
@@ -91,40 +90,6 @@ void CountedSets::add_set(taxon_set&& set, unsigned long count)
         sets_.emplace_hint(place, std::move(set), count);
 }
 
-namespace {
-
-// The share of a tree's longest edge below which an edge counts as length 0.
-constexpr double zero_length_share = 1e-9;
-
-// Adds each of `splits` once, with count 1.
-void add_each_once(std::vector<taxon_set>& splits, CountedSets& sets)
-{
-    std::sort(splits.begin(), splits.end());
-    splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
-    for (taxon_set& split : splits)
-        sets.add_set(std::move(split), 1);
-}
-
-} // namespace
-
-void CountedSets::add_tree(const std::vector<tree_edge>& edges, unsigned long num_seq)
-{
-    double longest = 0;
-    for (const tree_edge& edge : edges)
-        longest = std::max(longest, std::fabs(edge.length));
-    const double zero = zero_length_share * longest;
-    std::vector<taxon_set> splits;
-    splits.reserve(edges.size());
-    for (const tree_edge& edge : edges) {
-        if (!(edge.length > zero))
-            continue;
-        taxon_set split = side_without_first(edge.side, num_seq);
-        if (split.size() >= 2 && split.size() + 2 <= num_seq)
-            splits.push_back(std::move(split));
-    }
-    add_each_once(splits, *this);
-}
-
 void CountedSets::add_tree(const CountedSets& sides, unsigned long num_seq)
 {
     std::vector<taxon_set> splits;
@@ -134,7 +99,10 @@ void CountedSets::add_tree(const CountedSets& sides, unsigned long num_seq)
         if (split.size() >= 2 && split.size() + 2 <= num_seq)
             splits.push_back(std::move(split));
     }
-    add_each_once(splits, *this);
+    std::sort(splits.begin(), splits.end());
+    splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
+    for (taxon_set& split : splits)
+        add_set(std::move(split), 1);
 }
 
 unsigned long CountedSets::get_count(const taxon_set& set) const

@@ -4,15 +4,8 @@
 
 #include <map>
 #include <ostream>
-#include <vector>
 
 namespace phylokit {
-
-// One edge of a tree: the taxa on one of its sides, and its length.
-struct tree_edge {
-    taxon_set side;
-    double length = 0;
-};
 
 // A multiset of taxon sets: every distinct set is stored once with the number of times it was
 // added. Adding the edges of many trees counts how often each split occurs; `consense` then
@@ -43,13 +36,6 @@ class CountedSets {
     // Taken from one side, every split is a cluster of the tree rooted at taxon 0. Splits that
     // set apart fewer than two taxa say nothing and are left out.
     void add_tree(const CountedSets& sides, unsigned long num_seq);
-
-    // The same for a tree given as its edges with their lengths (all of them, those to single
-    // taxa included), where only an edge longer than 0 counts: an edge of length 0 (between
-    // identical sequences, say) joins nothing the data set apart, so the split it would define
-    // has no support from this tree. Lengths within 1e-9 of the tree's longest edge count as
-    // 0: BIONJ's sums leave rounding of about 1e-17 where the length is 0.
-    void add_tree(const std::vector<tree_edge>& edges, unsigned long num_seq);
 
     // The set's count, 0 when it was never added.
     unsigned long get_count(const taxon_set& set) const;

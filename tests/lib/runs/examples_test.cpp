@@ -26,11 +26,12 @@ pairsens_options pairsens(pairsens_output output,
     return options;
 }
 
-bootstrap_options seeded_bootstrap()
+bootstrap_options seeded_bootstrap(bool consensus = false)
 {
     bootstrap_options options;
     options.seed = 3;
     options.replicates = 10;
+    options.consensus = consensus;
     return options;
 }
 
@@ -73,6 +74,8 @@ TEST(ExampleRuns, GiveTheKnownOutputs)
          expected_output("nucleotides.distance")},
         {"nucleotides.fasta", text_of(run_bootstrap, seeded_bootstrap()),
          expected_output("nucleotides.bootstrap-seed3")},
+        {"nucleotides.fasta", text_of(run_bootstrap, seeded_bootstrap(true)),
+         expected_output("nucleotides.bootstrap-seed3-consensus")},
     };
     for (const example_case& c : cases) {
         SCOPED_TRACE(c.example);

@@ -1,8 +1,13 @@
+#include "newick_reader.hpp"
 #include "pairgrove_run.hpp"
+#include "parse_distance_matrix.hpp"
 #include "recording_progress.hpp"
 #include "run_failure.hpp"
+#include "run_failure_text.hpp"
 #include "run_text.hpp"
+#include "temp_file.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -35,6 +40,62 @@ TEST(PairgroveRun, ACancelledRunThrowsRunCancelled)
                  run_cancelled);
     EXPECT_EQ(progress.steps, std::vector<unsigned long>{1});
     EXPECT_EQ(out.str(), "");
+}
+
+// A matrix of the names, whose distances make a tree of distinct lengths.
+std::string matrix_of(const std::vector<std::string>& names)
+{
+    std::string text = std::to_string(names.size()) + "\n";
+    for (std::size_t r = 0; r < names.size(); ++r) {
+        text += names[r];
+        for (std::size_t c = 0; c < names.size(); ++c)
+            text += " " + std::to_string(r == c ? 0 : 3 + (r + c) % 4 + 2 * (r > c ? r : c));
+        text += "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> leaf_names(const newick_tree& tree)
+{
+    std::vector<std::string> names;
+    for (const newick_node& node : tree.nodes)
+        if (node.children.empty())
+            names.push_back(node.label);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every character that means something to one Newick reader or another, and a blank, in names
+// of the matrix: the tree pairGrove writes reads back with every name as it was, none merged
+// with another (a name with "(" and one with "_" in its place stay two).
+TEST(PairgroveRun, NamesComeBackFromTheTreeAsTheyWere)
+{
+    const std::string characters[] = {" ",  "'",    "\"",       ":",  ";",      ",",  "(",
+                                      ")",  "[",    "]",        "=",  "&",      "\\", "#",
+                                      "\t", "\x01", "\xC3\x96", "''", "[&&NHX]"};
+    for (const std::string& c : characters) {
+        SCOPED_TRACE(c);
+        const std::vector<std::string> names{"a" + c + "b", "a_b", "x" + c + c + "y",
+                                             "Homo sapiens" + c + "1", "plain"};
+        temp_file matrix(matrix_of(names));
+        const std::string tree =
+            run_text(run_pairgrove, matrix.path(), pairgrove_options(parse_distance_matrix));
+        std::vector<std::string> expected = names;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(leaf_names(read_newick(tree)), expected) << tree;
+    }
+}
+
+TEST(PairgroveRun, ShapesTheTreeAndRefusesARootItCannotFind)
+{
+    pairgrove_options options(five_taxa);
+    options.shape.root = phylokit::tree_root::leaf;
+    options.shape.root_leaf = "t5";
+    EXPECT_EQ(run_text(run_pairgrove, "matrix", options),
+              "(t5:1,((t3:4,(t2:3,t1:2):3):2,t4:2):0);\n");
+    options.shape.root_leaf = "t6";
+    EXPECT_EQ(run_failure_text([&] { run_text(run_pairgrove, "matrix", options); }),
+              "Error: The tree has no leaf named 't6'.");
 }
 
 } // namespace

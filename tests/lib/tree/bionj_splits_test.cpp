@@ -1,7 +1,6 @@
 #include "bionj_clean.hpp"
+#include "newick_reader.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
@@ -154,81 +153,23 @@ TEST(BionjSplits, RejectsWhatItCannotBuild)
     }
 }
 
-// The inner edges of a Newick tree whose leaves are named t0, t1, ...: every parenthesised
-// group but the outermost, as the taxa inside it.
+// The inner edges of a Newick tree whose leaves are named t0, t1, ...: every inner node but
+// the root, as the taxa below it. Children come after their parents, so a walk backwards
+// completes each node's taxa before its parent's.
 CountedSets newick_groups(const std::string& text)
 {
+    const newick_tree tree = read_newick(text);
+    std::vector<taxon_set> below(tree.nodes.size());
     CountedSets groups;
-    std::vector<taxon_set> open;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '(') {
-            open.emplace_back();
-            ++i;
-        }
-        else if (c == ')') {
-            taxon_set group = std::move(open.back());
-            open.pop_back();
-            if (!open.empty()) {
-                groups.add_set(group, 1);
-                open.back().insert(group.begin(), group.end());
-            }
-            ++i;
-        }
-        else if (c == 't') {
-            std::size_t end = i + 1;
-            while (std::isdigit(static_cast<unsigned char>(text[end])))
-                ++end;
-            open.back().insert(static_cast<std::uint32_t>(std::stoul(text.substr(i + 1, end - i))));
-            i = end;
-        }
-        else if (c == ':') {
-            i = text.find_first_of(",)", i);
-        }
-        else {
-            ++i;
-        }
+    for (std::size_t i = tree.nodes.size(); i-- > 1;) {
+        const newick_node& node = tree.nodes[i];
+        if (node.children.empty())
+            below[i].insert(static_cast<std::uint32_t>(std::stoul(node.label.substr(1))));
+        else
+            groups.add_set(below[i], 1);
+        below[node.parent].insert(below[i].begin(), below[i].end());
     }
     return groups;
-}
-
-// The edges variant gives every edge once with the length the text writes for it; only edges
-// longer than 0 count as splits of the tree.
-TEST(BionjEdges, GiveEveryInnerEdgeWithItsLength)
-{
-    // The six-taxon matrix, written as (((d:1,c:1):2.5,(b:1,a:1):2.5):2.5,e:2,f:3);
-    const tMatrix<double> six = square({{0, 2, 7, 7, 8, 9},
-                                        {2, 0, 7, 7, 8, 9},
-                                        {7, 7, 0, 2, 8, 9},
-                                        {7, 7, 2, 0, 8, 9},
-                                        {8, 8, 8, 8, 0, 5},
-                                        {9, 9, 9, 9, 5, 0}});
-    ProgressSink sink;
-    std::vector<phylokit::tree_edge> edges;
-    phylokit::bionj(six, edges, sink);
-    std::vector<std::pair<taxon_set, double>> got;
-    for (const phylokit::tree_edge& edge : edges)
-        got.emplace_back(edge.side, edge.length);
-    std::sort(got.begin(), got.end());
-    const std::vector<std::pair<taxon_set, double>> expected = {
-        {{0}, 1},      {{0, 1}, 2.5}, {{0, 1, 2, 3}, 2.5}, {{1}, 1}, {{2}, 1},
-        {{2, 3}, 2.5}, {{3}, 1},      {{4}, 2},            {{5}, 3}};
-    EXPECT_EQ(got, expected);
-
-    // Two identical taxa: the edge that would group them with a third has length 0.
-    const tMatrix<double> copies = square({{0, 0, 0, 4, 5},
-                                           {0, 0, 0, 4, 5},
-                                           {0, 0, 0, 4, 5},
-                                           {4, 4, 4, 0, 3},
-                                           {5, 5, 5, 3, 0}});
-    edges.clear();
-    phylokit::bionj(copies, edges, sink);
-    CountedSets splits;
-    splits.add_tree(edges, 5);
-    EXPECT_EQ(splits.get_count({1, 2}), 0u);
-    EXPECT_EQ(splits.get_count({0, 1}), 0u);
-    for (const auto& [split, count] : splits)
-        EXPECT_TRUE(split == taxon_set({3, 4})) << std::distance(split.begin(), split.end());
 }
 
 // For random matrices without ties, the split variant collects exactly the inner edges of the

@@ -1,5 +1,6 @@
 #include "bionj_clean.hpp"
 #include "matrix_memory.hpp"
+#include "newick_writer.hpp"
 #include "newickize.hpp"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <iomanip>
 #include <limits>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -231,10 +233,10 @@ const worked_tree worked_trees[] = {
      {"a", "b", "c", "d", "e", "f"},
      "(((d:1,c:1):2.5,(b:1,a:1):2.5):2.5,e:2,f:3);\n"},
     {"negative edge", {{0, 10, 1}, {10, 0, 1}, {1, 1, 0}}, {"A", "B", "C"}, "(A:5,B:5,C:-4);\n"},
-    {"names made safe, blanks and colons kept",
+    {"names quoted where they need it",
      {{0, 2, 4}, {2, 0, 4}, {4, 4, 0}},
-     {"x(1),y;z", "Homo sapiens", "a:b"},
-     "(x_1__y_z:1,Homo sapiens:1,a:b:3);\n"},
+     {"x(1),y;z", "Homo sapiens", "it's"},
+     "('x(1),y;z':1,'Homo sapiens':1,'it''s':3);\n"},
 };
 
 TEST(Bionj, WorkedTrees)
@@ -484,6 +486,52 @@ TEST(Bionj, PrintsWhatTheSequentialRunPrintsOnTreesCopiesAndNearTies)
             ASSERT_EQ(run(m, names), run_reference(m, names));
         }
     }
+}
+
+std::string written(const newick_tree& tree)
+{
+    std::ostringstream out;
+    phylokit::write_newick(out, tree);
+    return out.str();
+}
+
+// The tree variant builds the very tree the text variant writes, with the same progress, and
+// knows the taxon of every leaf.
+TEST(Bionj, TheTreeVariantBuildsTheTreeTheTextVariantWrites)
+{
+    std::mt19937 g(11);
+    std::vector<std::pair<tMatrix<double>, std::vector<std::string>>> cases;
+    for (const worked_tree& row : worked_trees)
+        cases.emplace_back(square(row.rows), row.names);
+    for (std::size_t n : {5, 33, 200}) {
+        cases.emplace_back(tree_like(n, g), numbered_names(n));
+        cases.emplace_back(copies_of_a_few(n, g), numbered_names(n));
+    }
+    for (const auto& [m, names] : cases) {
+        SCOPED_TRACE(m.rows);
+        recording_sink text_sink;
+        std::ostringstream text;
+        phylokit::bionj(m, names, text, text_sink);
+        recording_sink tree_sink;
+        std::vector<std::uint32_t> taxa;
+        const newick_tree tree = phylokit::bionj(m, names, taxa, tree_sink);
+        EXPECT_EQ(written(tree), text.str());
+        EXPECT_EQ(tree_sink.steps, text_sink.steps);
+        ASSERT_EQ(taxa.size(), tree.nodes.size());
+        std::set<std::uint32_t> seen;
+        for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+            if (!tree.nodes[i].children.empty())
+                continue;
+            EXPECT_EQ(tree.nodes[i].label, names[taxa[i]]);
+            seen.insert(taxa[i]);
+        }
+        EXPECT_EQ(seen.size(), m.rows);
+    }
+
+    recording_sink stopping(1);
+    std::vector<std::uint32_t> taxa;
+    EXPECT_TRUE(phylokit::bionj(square(worked_trees[3].rows), worked_trees[3].names, taxa, stopping)
+                    .nodes.empty());
 }
 
 // A caller that hands its matrix over gets the same tree, and its matrix back empty; one that

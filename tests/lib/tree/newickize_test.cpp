@@ -1,3 +1,5 @@
+#include "newick_reader.hpp"
+#include "newick_writer.hpp"
 #include "newickize.hpp"
 #include "parsed_tree.hpp"
 
@@ -10,7 +12,7 @@ namespace {
 
 using phylokit::parsed_node;
 
-TEST(Newickize, ReplacesOnlyTheStructureCharacters)
+TEST(Newickize, QuotesEveryNameThatIsNotPlain)
 {
     struct Case {
         const char* name;
@@ -18,15 +20,67 @@ TEST(Newickize, ReplacesOnlyTheStructureCharacters)
         std::string out;
     };
     const Case cases[] = {
-        {"parentheses, comma, semicolon", "a(b)c,d;e", "a_b_c_d_e"},
+        {"letters, digits and _-./|+ stay", "AB012345.1/12-250|x_y+z", "AB012345.1/12-250|x_y+z"},
         {"empty", "", ""},
-        {"blank and colon stay", "x:1 y", "x:1 y"},
-        {"brackets, quotes, tab stay", "[a]'b\"\tc", "[a]'b\"\tc"},
+        {"structure characters are quoted, never replaced", "a(b)c,d;e", "'a(b)c,d;e'"},
+        {"blank and colon", "x:1 y", "'x:1 y'"},
+        {"a quote is doubled", "it's", "'it''s'"},
+        {"only quotes", "''", "''''''"},
+        {"brackets, double quote, equals, ampersand, backslash, hash", "[a]\"=&\\#",
+         "'[a]\"=&\\#'"},
+        {"tab and control character", "a\tb\x01", "'a\tb\x01'"},
+        {"bytes above 127", "\xC3\x96lbaum", "'\xC3\x96lbaum'"},
+        {"other punctuation", "seq*1", "'seq*1'"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(phylokit::newickize(row.in), row.out);
     }
+    // Names that replacing characters once made one stay two.
+    EXPECT_NE(phylokit::newickize("a(b)"), phylokit::newickize("a_b_"));
+}
+
+std::string written(const newick_tree& tree)
+{
+    std::ostringstream out;
+    phylokit::write_newick(out, tree);
+    return out.str();
+}
+
+// BIONJ's trees and the usual forms of Newick come back as they were written: lengths in
+// BIONJ's digits, quoted names, inner labels, a root label and length, comments.
+TEST(WriteNewick, WritesWhatItReadsAsItWasWritten)
+{
+    const std::string trees[] = {
+        "((t3:4,(t2:3,t1:2):3):2,t4:2,t5:1);\n",
+        "(12345:1.2625,((x_-1:-0.333333,AB012345.1/12-250:0.333333):0.125,"
+        "'AF-1 = clone 3':2.375):0.125,'\xC3\x96lbaum (1)':-0.2625);\n",
+        "((b:1e-05,a:1.23457e+06)98:-0,'it''s':0,'seq[1]':1)root:0.5;\n",
+        "(,(,));\n",
+        "a;\n",
+    };
+    for (const std::string& text : trees) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(written(read_newick(text)), text);
+    }
+}
+
+TEST(WriteNewick, WritesCommentsAfterTheLength)
+{
+    newick_tree tree = read_newick("((a,b)89,c,d);");
+    tree.nodes[1].comment = "&&NHX:ID=11";
+    tree.nodes[0].comment = "&&NHX:ID=12";
+    tree.nodes[2].has_length = true;
+    tree.nodes[2].length = 0.25;
+    tree.nodes[2].comment = "x";
+    EXPECT_EQ(written(tree), "((a:0.25[x],b)89[&&NHX:ID=11],c,d)[&&NHX:ID=12];\n");
+}
+
+TEST(WriteNewick, DeepTreesNeedNoDeepCalls)
+{
+    constexpr int depth = 100000;
+    const std::string text = std::string(depth, '(') + "a" + std::string(depth, ')') + ";\n";
+    EXPECT_EQ(written(read_newick(text)), text);
 }
 
 std::shared_ptr<parsed_node> leaf(unsigned long index, std::string label = "")

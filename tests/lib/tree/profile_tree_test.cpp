@@ -192,10 +192,10 @@ TEST(ProfileTree, SupportIsAWholePercentageInSinglePrecision)
     }
 }
 
-TEST(ProfileTree, LeafNamesAreMadeSafeForNewick)
+TEST(ProfileTree, LeafNamesAreQuotedForNewick)
 {
     const Tree tree = build({{{0, 1}, 1}}, 4, 1);
-    EXPECT_EQ(newick(tree, 0, {"a,b", "c(d)", "e;f", "g h"}), "((a_b,c_d_)0,e_f,g h);");
+    EXPECT_EQ(newick(tree, 0, {"a,b", "c(d)", "e;f", "g_h"}), "(('a,b','c(d)')0,'e;f',g_h);");
     EXPECT_THROW(newick(tree, 0, {"A", "B", "C"}), std::runtime_error);
 }
 

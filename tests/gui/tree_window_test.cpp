@@ -1,0 +1,207 @@
+#include "newick_reader.hpp"
+#include "newick_writer.hpp"
+#include "temp_file.hpp"
+#include "tree_window.hpp"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+QString written(const newick_tree& tree)
+{
+    std::ostringstream out;
+    phylokit::write_newick(out, tree);
+    return QString::fromStdString(out.str());
+}
+
+// What the next modal dialog showed: its title and, for a message box, its text.
+struct SeenDialog {
+    bool shown = false;
+    QString title;
+    QString text;
+};
+
+// Closes the next modal dialog once it runs: `answer` sees it first (and may accept it),
+// otherwise a message box is confirmed and any other dialog rejected.
+void onNextModal(SeenDialog* seen, std::function<void(QDialog*)> answer = {})
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        seen->shown = true;
+        seen->title = dialog->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            seen->text = box->text();
+        if (answer)
+            answer(dialog);
+        if (!dialog->isVisible())
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            box->button(QMessageBox::Ok)->click();
+        else
+            dialog->reject();
+    });
+    timer->start(0);
+}
+
+void trigger(TreeWindow& window, const char* action)
+{
+    QAction* found = window.findChild<QAction*>(QLatin1String(action));
+    QVERIFY2(found != nullptr, action);
+    found->trigger();
+}
+
+bool checked(TreeWindow& window, const char* action)
+{
+    return window.findChild<QAction*>(QLatin1String(action))->isChecked();
+}
+
+const char* const tree = "(((a:1,b:1)90:0,c:2)80:-0.5,d:3,e:0);";
+
+} // namespace
+
+class TreeWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // Each choice of the view menu reshapes the drawing; the tree the window was given stays.
+    void viewChoicesReshapeTheDrawingOnly()
+    {
+        TreeWindow window(read_newick(tree), nullptr);
+        QVERIFY(checked(window, "actionNegativeKeep"));
+        QVERIFY(!checked(window, "actionCollapseZero"));
+        QVERIFY(checked(window, "actionRootAsGiven"));
+        QCOMPARE(written(window.drawing().tree()), QString(tree) + "\n");
+
+        trigger(window, "actionNegativeZero");
+        QCOMPARE(written(window.drawing().tree()), "(((a:1,b:1)90:0,c:2)80:0,d:3,e:0);\n");
+        trigger(window, "actionCollapseZero");
+        QVERIFY(checked(window, "actionCollapseZero"));
+        QCOMPARE(written(window.drawing().tree()), "(a:1,b:1,c:2,d:3,e:0);\n");
+        trigger(window, "actionNegativeKeep");
+        QCOMPARE(written(window.drawing().tree()), "((a:1,b:1,c:2)80:-0.5,d:3,e:0);\n");
+        trigger(window, "actionRootMidpoint");
+        QVERIFY(checked(window, "actionRootMidpoint"));
+        // d to c is longest (3 - 0.5 + 2 = 4.5 after collapsing); its midpoint is 2.25 up d.
+        QCOMPARE(written(window.drawing().tree()), "(d:2.25,((a:1,b:1,c:2)80:-0.5,e:0):0.75);\n");
+        trigger(window, "actionCollapseZero");
+        trigger(window, "actionRootAsGiven");
+        QCOMPARE(written(window.drawing().tree()), QString(tree) + "\n");
+        QCOMPARE(written(window.givenTree()), QString(tree) + "\n");
+    }
+
+    void rootsOnTheLeafChosenFromTheNamesOfOneLeaf()
+    {
+        TreeWindow window(read_newick("(('x y':1,b:2)90:1,c:4,d:1,c:1);"), nullptr);
+        SeenDialog seen;
+        QStringList offered;
+        onNextModal(&seen, [&](QDialog* dialog) {
+            auto* input = qobject_cast<QInputDialog*>(dialog);
+            QVERIFY(input != nullptr);
+            offered = input->comboBoxItems();
+            input->setTextValue(QStringLiteral("x y"));
+            input->accept();
+        });
+        trigger(window, "actionRootOnLeaf");
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.title, QStringLiteral("Root on Leaf"));
+        // "c" names two leaves and cannot root the tree.
+        QCOMPARE(offered, QStringList({"x y", "b", "d"}));
+        QVERIFY(checked(window, "actionRootOnLeaf"));
+        QCOMPARE(QString::fromStdString(window.shape().root_leaf), QStringLiteral("x y"));
+        QCOMPARE(written(window.drawing().tree()), "('x y':1,(b:2,(c:4,d:1,c:1)90:1):0);\n");
+
+        // Cancelling the choice keeps the rooting that was.
+        SeenDialog cancelled;
+        onNextModal(&cancelled);
+        trigger(window, "actionRootOnLeaf");
+        QVERIFY(cancelled.shown);
+        QVERIFY(checked(window, "actionRootOnLeaf"));
+        QCOMPARE(QString::fromStdString(window.shape().root_leaf), QStringLiteral("x y"));
+    }
+
+    void saysWhyATreeCannotBeRootedAtItsMidpoint()
+    {
+        TreeWindow window(read_newick("((a,b),c,d);"), nullptr);
+        SeenDialog seen;
+        onNextModal(&seen);
+        trigger(window, "actionRootMidpoint");
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.title, QStringLiteral("Draw Tree"));
+        QCOMPARE(seen.text,
+                 QStringLiteral("Midpoint rooting needs branch lengths; the tree has none."));
+        QVERIFY(checked(window, "actionRootAsGiven"));
+        QCOMPARE(written(window.drawing().tree()), "((a,b),c,d);\n");
+    }
+
+    void opensANewickFileInItsWindow()
+    {
+        TreeWindow window(read_newick(tree), nullptr);
+        trigger(window, "actionNegativeZero");
+        const temp_file file("[a tree]\n('it''s':1,'seq[1]':-2,(c:1,d:1)75:1);\n");
+        const QString path = QString::fromStdString(file.path());
+        QVERIFY(window.openFile(path));
+        QCOMPARE(window.windowTitle(), QFileInfo(path).fileName());
+        QCOMPARE(written(window.givenTree()), "('it''s':1,'seq[1]':-2,(c:1,d:1)75:1);\n");
+        // The view's choices hold for the new tree.
+        QCOMPARE(written(window.drawing().tree()), "('it''s':1,'seq[1]':0,(c:1,d:1)75:1);\n");
+    }
+
+    void keepsItsTreeWhenAFileHoldsNone()
+    {
+        TreeWindow window(read_newick(tree), nullptr);
+        const temp_file file("(a,b\n");
+        const QString path = QString::fromStdString(file.path());
+        SeenDialog seen;
+        onNextModal(&seen);
+        QVERIFY(!window.openFile(path));
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.title, QStringLiteral("Open Tree"));
+        QCOMPARE(seen.text, path +
+                                " holds no tree to draw.\nNot a Newick tree at line 2, column 1: "
+                                "expected \",\" or \")\" but found the end of the text: the "
+                                "\"(\" at line 1, column 1 is not closed.");
+        QCOMPARE(written(window.givenTree()), QString(tree) + "\n");
+
+        SeenDialog missing;
+        onNextModal(&missing);
+        QVERIFY(!window.openFile(path + ".missing"));
+        QVERIFY(missing.text.startsWith("Could not open " + path + ".missing:\n"));
+    }
+
+    // A rooting on a leaf that the opened tree lacks falls back to the tree as given.
+    void aRootLeafMissingFromTheNewTreeFallsBack()
+    {
+        TreeWindow window(read_newick("(a:1,b:1,c:1);"), nullptr);
+        phylokit::tree_shape shape;
+        shape.root = phylokit::tree_root::leaf;
+        shape.root_leaf = "a";
+        QVERIFY(window.setShape(shape));
+        const temp_file file("(x:1,y:1,z:1);");
+        SeenDialog seen;
+        onNextModal(&seen);
+        QVERIFY(window.openFile(QString::fromStdString(file.path())));
+        QVERIFY(seen.shown);
+        QCOMPARE(
+            seen.text,
+            QStringLiteral("The tree has no leaf named 'a'.\nThe tree is drawn rooted as given."));
+        QVERIFY(checked(window, "actionRootAsGiven"));
+        QCOMPARE(written(window.drawing().tree()), "(x:1,y:1,z:1);\n");
+    }
+};
+
+QTEST_MAIN(TreeWindowTest)
+#include "tree_window_test.moc"
