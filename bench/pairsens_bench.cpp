@@ -8,12 +8,17 @@
 //
 // Then the pairSens runs on the same file, reading and printing included: the plain matrix
 // against the hemi-CBC matrix, the order-free matrix and the groups (each should take at most
-// twice the plain matrix's time), and the report written to a stream that discards it, in MB
-// of text and rows per second.
+// twice the plain matrix's time), the compared pairs, the matrix on two helices' columns, the
+// groups of pairs compared on at least 20 base pairs and the species table (each at most 1.5
+// times the plain matrix's), and the report written to a stream that discards it, in MB of
+// text and rows per second.
 
 #include "bdb_parser.hpp"
+#include "cbc_report.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
+#include "column_selection.hpp"
+#include "compared_pair_sensor.hpp"
 #include "generated_alignment.hpp"
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
@@ -21,6 +26,7 @@
 #include "run_text.hpp"
 #include "temp_file.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +35,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -136,6 +143,43 @@ void compute_distance_one_thread(benchmark::State& state)
     counted(state, 1, single_thread_seconds);
 }
 
+// The counts behind the evidence options on the same records, reading left out: CBCs alone,
+// compared pairs alone, both (as the groups with a least number of compared pairs need them),
+// and CBCs on two helices' columns.
+double evidence_seconds[4] = {0, 0, 0, 0};
+const char* const evidence_names[4] = {"CBCs", "compared pairs", "CBCs and compared pairs",
+                                       "CBCs on columns 1-120,260-400"};
+
+void evidence_counts(benchmark::State& state)
+{
+    const auto which = static_cast<std::size_t>(state.range(0));
+    const sequence_list& list = alignment().list();
+    const phylokit::column_selection all;
+    const phylokit::column_selection helices("1-120,260-400");
+    ProgressSink ignored;
+    // The fastest of the iterations: other work on the machine only ever adds time.
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        phylokit::count_triangle counts, compared;
+        if (which == 2)
+            std::tie(counts, compared) = phylokit::pairwise_counts_of_both(
+                view(list), PairSensor(), compared_pair_sensor(), all, ignored);
+        else if (which == 1)
+            compared = phylokit::pairwise_counts(view(list), compared_pair_sensor(), all, ignored);
+        else
+            counts = phylokit::pairwise_counts(view(list), PairSensor(), which == 3 ? helices : all,
+                                               ignored);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(counts);
+        benchmark::DoNotOptimize(compared);
+    }
+    evidence_seconds[which] = best;
+    state.SetLabel(evidence_names[which]);
+    state.counters["seconds"] = evidence_seconds[which];
+}
+
 // Linear time on hostile lines: two records of n nested pairs each, and a MARNA name holding a
 // run of n blanks. Doubling n should little more than double the time.
 void nested_pairs(benchmark::State& state)
@@ -165,35 +209,68 @@ void marna_blank_name(benchmark::State& state)
     }
 }
 
-// The whole runs on the generated file, in seconds per run.
-double run_seconds[4] = {0, 0, 0, 0};
-const char* const run_names[4] = {"matrix", "hemi-CBC matrix", "symmetric matrix", "groups"};
+// The species map of the generated records: ten records of each species, in record order.
+const temp_file& species_map()
+{
+    static const temp_file map([] {
+        std::string text;
+        unsigned long r = 0;
+        for (const parsed_sequence& record : alignment().list())
+            text += phylokit::detail::report_name(record.name) + "\tspecies_" +
+                    std::to_string(r++ / 10) + "\n";
+        return text;
+    }());
+    return map;
+}
+
+// The whole runs on the generated file, in seconds per run: the fastest of the iterations, as
+// other work on the machine only ever adds time.
+constexpr std::size_t runs = 8;
+double run_seconds[runs] = {};
+const char* const run_names[runs] = {"matrix",         "hemi-CBC matrix", "symmetric matrix",
+                                     "groups",         "compared pairs",  "matrix on 1-120,260-400",
+                                     "groups, K = 20", "species table"};
 
 void pairsens_run(benchmark::State& state)
 {
     const auto which = static_cast<std::size_t>(state.range(0));
     const std::string& path = alignment().path();
-    double total = 0;
+    pairsens_options options;
+    switch (which) {
+    case 0:
+        break;
+    case 1:
+        options.output = pairsens_output::hemi;
+        break;
+    case 2:
+        options.definition = cbc_definition::symmetric;
+        break;
+    case 3:
+        options.output = pairsens_output::groups;
+        break;
+    case 4:
+        options.output = pairsens_output::compared;
+        break;
+    case 5:
+        options.columns = phylokit::column_selection("1-120,260-400");
+        break;
+    case 6:
+        options.output = pairsens_output::groups;
+        options.min_compared = 20;
+        break;
+    default:
+        options.output = pairsens_output::species;
+        options.species_map = species_map().path();
+    }
+    double best = 1e9;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        pairsens_options options;
-        switch (which) {
-        case 0:
-            break;
-        case 1:
-            options.output = pairsens_output::hemi;
-            break;
-        case 2:
-            options.definition = cbc_definition::symmetric;
-            break;
-        default:
-            options.output = pairsens_output::groups;
-        }
         const std::string text = run_text(run_pairsens, path, options);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(text.data());
     }
-    run_seconds[which] = total / static_cast<double>(state.iterations());
+    run_seconds[which] = best;
     state.SetLabel(run_names[which]);
     state.counters["seconds"] = run_seconds[which];
 }
@@ -254,7 +331,11 @@ BENCHMARK(literal_rescan)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(pairwise_counts_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(compute_distance_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(compute_distance_one_thread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(pairsens_run)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(evidence_counts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(pairsens_run)
+    ->DenseRange(0, static_cast<int>(runs) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 BENCHMARK(pairsens_report)->Unit(benchmark::kSecond)->Iterations(2);
 
 } // namespace
@@ -286,9 +367,9 @@ int main(int argc, char** argv)
     }
     if (run_seconds[0] > 0) {
         std::printf("\npairSens runs on the same file, reading and printing included\n");
-        for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t k = 0; k < runs; ++k)
             if (run_seconds[k] > 0)
-                std::printf("  %-18s %9.3f s  %5.2fx the matrix\n", run_names[k], run_seconds[k],
+                std::printf("  %-24s %9.3f s  %5.2fx the matrix\n", run_names[k], run_seconds[k],
                             run_seconds[k] / run_seconds[0]);
     }
     if (report_seconds > 0)

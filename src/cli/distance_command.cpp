@@ -1,6 +1,7 @@
 #include "command.hpp"
 #include "distance_arguments.hpp"
 #include "distance_run.hpp"
+#include "matrix_format_option.hpp"
 #include "subcommand_frame.hpp"
 #include "terminal_progress.hpp"
 
@@ -22,12 +23,22 @@ const char* const distance_description =
     "done. A pair too divergent for the model gets the cap (see --saturated), and a pair\n"
     "without a site where both hold a base stops the run with a message naming it.\n";
 
+// The model options shared with bootstrap, and the layout of the matrix, which is the distance
+// tool's alone.
+std::vector<option_row<distance_options>>
+with_format(std::vector<option_row<distance_options>> rows)
+{
+    rows.push_back(matrix_format_option<distance_options>(
+        [](distance_options& o, phylokit::matrix_format format) { o.format = format; }));
+    return rows;
+}
+
 const subcommand_table<distance_options>& distance_table()
 {
     static const subcommand_table<distance_options> table(
         {"distance", distance_description, "model-corrected distances of an alignment",
          synopsis_values::words, 21},
-        distance_rows());
+        with_format(distance_rows()));
     return table;
 }
 

@@ -1,8 +1,12 @@
 #include "command.hpp"
+#include "matrix_format_option.hpp"
 #include "pairsens_run.hpp"
 #include "subcommand_frame.hpp"
+#include "text_error.hpp"
 
+#include <charconv>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -22,14 +26,39 @@ const char* const hemi_help =
 const char* const report_help =
     "list every CBC and hemi-CBC as a tab-separated table with a header line:\n"
     "the earlier and the later sequence, CBC or hemi-CBC, the opening and the\n"
-    "closing column (counted from 1) and both pairs. The CBC lines of two\n"
-    "sequences add up to their count in the matrix";
+    "closing column (counted from 1), both pairs, and where the opening and\n"
+    "the closing base lie in the earlier and in the later sequence without\n"
+    "gaps (counted from 1). The CBC lines of two sequences add up to their\n"
+    "count in the matrix";
 
 const char* const groups_help =
     "join the sequences into groups wherever a chain of pairs without any CBC\n"
-    "connects them: one group per line, largest first. A CBC between two ITS2\n"
-    "sequences is the usual sign of distinct species; a count of 0 is no proof\n"
-    "of the same species";
+    "connects them: one group per line, largest first. A group whose chain\n"
+    "joins sequences that differ by CBCs is followed by a line \"# in this\n"
+    "group: ...\" naming such pairs. A CBC between two ITS2 sequences is the\n"
+    "usual sign of distinct species; a count of 0 is no proof of the same\n"
+    "species";
+
+const char* const compared_help =
+    "count instead, in the same layout, the base pairs that both structures\n"
+    "share and where both sequences hold a canonical pair: the pairs on which\n"
+    "a CBC could be seen";
+
+const char* const species_help =
+    "write the table behind the CBC species concept over the sequences named\n"
+    "in MAP, a text of lines \"NAME SPECIES\" (blanks or a tab between them;\n"
+    "names as --report writes them): how many pairs of the same and of\n"
+    "different species differ by a CBC or by none, P(different species | CBC)\n"
+    "and P(same species | no CBC). Names of MAP not in the alignment and\n"
+    "sequences not in MAP are listed on standard error and left out";
+
+const char* const columns_help =
+    "count only the base pairs whose both columns are in LIST, such as\n"
+    "1-120,260-400 (columns counted from 1), for every output";
+
+const char* const min_compared_help =
+    "with --groups: pairs of sequences compared on fewer than K base pairs (see\n"
+    "--compared) do not join sequences";
 
 const char* const directed_help =
     "(the default, as the window counts) a wobble pair in the earlier sequence\n"
@@ -50,6 +79,16 @@ option_row<pairsens_options> output_flag(const char* name, const char* help, pai
     return row;
 }
 
+// Takes a number of base pairs for --min-compared.
+std::string take_min_compared(pairsens_options& o, const std::string& value)
+{
+    const char* const end = value.data() + value.size();
+    const std::from_chars_result read = std::from_chars(value.data(), end, o.min_compared);
+    if (value.empty() || read.ec != std::errc() || read.ptr != end)
+        return "--min-compared takes a number of base pairs, not '" + value + "'";
+    return "";
+}
+
 option_row<pairsens_options> definition_option()
 {
     option_row<pairsens_options> row = choice<pairsens_options, cbc_definition>(
@@ -58,6 +97,52 @@ option_row<pairsens_options> definition_option()
         {{"directed", cbc_definition::directed, directed_help},
          {"symmetric", cbc_definition::symmetric, symmetric_help}});
     row.spec.refusal = "unknown definition '%v' (%w)";
+    return row;
+}
+
+option_row<pairsens_options> species_option()
+{
+    option_row<pairsens_options> row = valued<pairsens_options>(
+        "--species", "MAP", species_help, [](pairsens_options& o, const std::string& map) {
+            if (map.empty())
+                return std::string("empty MAP for --species");
+            o.output = pairsens_output::species;
+            o.species_map = map;
+            return std::string();
+        });
+    row.spec.group = "output";
+    return row;
+}
+
+option_row<pairsens_options> min_compared_option()
+{
+    option_row<pairsens_options> row =
+        valued<pairsens_options>("--min-compared", "K", min_compared_help, take_min_compared);
+    row.action.without_effect = [](pairsens_options& o) {
+        return o.output == pairsens_output::groups
+                   ? std::string()
+                   : std::string("--min-compared has no effect without --groups");
+    };
+    return row;
+}
+
+// The layout of the matrices; the report, the groups and the species table are no matrix.
+option_row<pairsens_options> format_option()
+{
+    option_row<pairsens_options> row = matrix_format_option<pairsens_options>(
+        [](pairsens_options& o, phylokit::matrix_format format) { o.format = format; });
+    row.action.without_effect = [](pairsens_options& o) -> std::string {
+        switch (o.output) {
+        case pairsens_output::report:
+            return "--format has no effect with --report";
+        case pairsens_output::groups:
+            return "--format has no effect with --groups";
+        case pairsens_output::species:
+            return "--format has no effect with --species";
+        default:
+            return "";
+        }
+    };
     return row;
 }
 
@@ -70,7 +155,21 @@ const subcommand_table<pairsens_options>& pairsens_table()
             output_flag("--hemi", hemi_help, pairsens_output::hemi),
             output_flag("--report", report_help, pairsens_output::report),
             output_flag("--groups", groups_help, pairsens_output::groups),
+            output_flag("--compared", compared_help, pairsens_output::compared),
+            species_option(),
             definition_option(),
+            valued<pairsens_options>("--columns", "LIST", columns_help,
+                                     [](pairsens_options& o, const std::string& list) {
+                                         try {
+                                             o.columns = phylokit::column_selection(list);
+                                         }
+                                         catch (const text_error& e) {
+                                             return e.message();
+                                         }
+                                         return std::string();
+                                     }),
+            min_compared_option(),
+            format_option(),
         });
     return table;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ascii.hpp"
+#include "distmat_matrix.hpp"
 #include "mapped_text.hpp"
 #include "matrix_memory.hpp"
+#include "matrix_value.hpp"
+#include "phylip_matrix.hpp"
 #include "spirit_helper.hpp"
 #include "tMatrix.hpp"
 #include "text_error.hpp"
@@ -10,14 +13,11 @@
 
 #include <algorithm>
 #include <boost/spirit/include/classic_core.hpp>
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -36,7 +36,8 @@
 // sign and digits), such as 11, -2 and 1.07326e-01. A whole number (without fraction or
 // exponent) must fit in 32 bits, any other must lie within 1e38 in magnitude (BIONJ works in
 // single precision, see largest_matrix_value) and not so close to 0 that only 0 would stand
-// for it. The diagonal need not be 0 and the matrix need not be symmetric.
+// for it. The diagonal need not be 0 and
+// the matrix need not be symmetric.
 //
 // A row's values are its last n blank-separated fields, and its name is everything before them
 // but the blanks around it, so a name may hold any byte but a line break: hyphens, "=", words
@@ -48,6 +49,11 @@
 // number beyond 32 bits, any other beyond 1e38 or so small it would be 0), it is taken for a
 // damaged value and reading stops there with the syntax error; for a number out of range, the
 // message ends in a line saying so.
+//
+// A text that does not fit this layout is read as a PHYLIP matrix (phylip_matrix.hpp: rows
+// wrapped over lines, lower- or upper-triangular, names in a field of 10 characters), or as
+// EMBOSS distmat writes it (distmat_matrix.hpp); the messages below are those of this layout,
+// given when the text fits none.
 //
 // Fills `matrix` (n by n) and `names` (n entries) only when the whole file is valid; after a
 // failure both are left as they were. Throws std::runtime_error with one of these messages:
@@ -91,135 +97,6 @@ struct collected_rows {
         values.reserve(rows * rows);
     }
 };
-
-// The end of the longest number at the start of [first, last): an optional sign, digits, then
-// a fraction (a point and digits) and an exponent ("e" or "E", an optional sign and digits),
-// each only when whole. `first` itself when no digit follows the sign.
-inline const char* number_end(const char* first, const char* last)
-{
-    const auto digits = [last](const char* p) {
-        while (p != last && ascii::is_digit(*p))
-            ++p;
-        return p;
-    };
-    const char* p = first;
-    if (p != last && (*p == '+' || *p == '-'))
-        ++p;
-    const char* end = digits(p);
-    if (end == p)
-        return first;
-    if (end != last && *end == '.') {
-        const char* fraction = digits(end + 1);
-        if (fraction != end + 1)
-            end = fraction;
-    }
-    if (end != last && (*end == 'e' || *end == 'E')) {
-        const char* exponent = end + 1;
-        if (exponent != last && (*exponent == '+' || *exponent == '-'))
-            ++exponent;
-        const char* exponent_end = digits(exponent);
-        if (exponent_end != exponent)
-            end = exponent_end;
-    }
-    return end;
-}
-
-// BIONJ rounds distances and branch lengths to single precision, which holds magnitudes up to
-// about 3.4e38, and a branch may come out half as long again as the longest distance: values
-// beyond this magnitude would give infinite lengths or a wrong tree.
-constexpr double largest_matrix_value = 1e38;
-
-// What a field makes as a matrix value.
-enum class value_kind { value, no_number, beyond_32_bits, beyond_largest, rounds_to_zero };
-
-// Reads [first, last) as a matrix value: a number as number_end takes it and nothing else, a
-// whole one within 32 bits, any other within largest_matrix_value in magnitude and not so close
-// to 0 that a double would hold it as 0 (read the same in every locale). A whole number, the
-// common case, is read in one pass.
-inline value_kind read_matrix_value(const char* first, const char* last, double& value)
-{
-    const char* p = first;
-    const bool negative = p != last && *p == '-';
-    if (p != last && (*p == '+' || *p == '-'))
-        ++p;
-    const char* const digits_start = p;
-    const long long limit = negative ? 2147483648LL : 2147483647LL;
-    long long whole = 0;
-    for (; p != last && ascii::is_digit(*p); ++p) {
-        if (whole <= limit)
-            whole = whole * 10 + (*p - '0');
-    }
-    if (p == digits_start)
-        return value_kind::no_number;
-    if (p == last) {
-        if (whole > limit)
-            return value_kind::beyond_32_bits;
-        value = static_cast<double>(negative ? -whole : whole);
-        return value_kind::value;
-    }
-    if (number_end(first, last) != last)
-        return value_kind::no_number;
-    // from_chars takes no "+", and refuses a value beyond a double's range, or one that would
-    // round to 0 but is not 0, leaving `read` as it was.
-    const char* digits = *first == '+' ? first + 1 : first;
-    double read = 0;
-    const std::from_chars_result result = std::from_chars(digits, last, read);
-    if (result.ec == std::errc::result_out_of_range) {
-        const char* exponent = std::find_if(digits, last, [](char c) { return c == 'e' || c == 'E'; });
-        const bool small = exponent != last && exponent + 1 != last && exponent[1] == '-';
-        return small ? value_kind::rounds_to_zero : value_kind::beyond_largest;
-    }
-    if (result.ec != std::errc() || result.ptr != last)
-        return value_kind::no_number;
-    if (!(std::fabs(read) <= largest_matrix_value))
-        return value_kind::beyond_largest;
-    value = read;
-    return value_kind::value;
-}
-
-inline bool matrix_value(const char* first, const char* last, double& value)
-{
-    return read_matrix_value(first, last, value) == value_kind::value;
-}
-
-// Why the number [first, last) is no value, in a sentence ending in a line break; empty for
-// a value and for what is no number at all.
-inline std::string value_problem(const char* first, const char* last)
-{
-    double ignored = 0;
-    const std::string number(first, last);
-    switch (read_matrix_value(first, last, ignored)) {
-    case value_kind::beyond_32_bits:
-        return "The value " + number +
-               " is a whole number beyond 32 bits (from -2147483648 to 2147483647).\n";
-    case value_kind::beyond_largest:
-        return "The value " + number +
-               " is beyond 1e38 in magnitude, the most BIONJ can work with in single "
-               "precision.\n";
-    case value_kind::rounds_to_zero:
-        return "The value " + number + " is so close to 0 that it would be read as 0.\n";
-    case value_kind::value:
-    case value_kind::no_number:
-        break;
-    }
-    return std::string();
-}
-
-// Where the field [first, last), which is no matrix value, shows itself as a damaged value
-// rather than a word of a name; nullptr when it is a name word. A damaged value starts as a
-// number that is too large (even when more follows), or that a character other than a letter
-// or "_" cuts off: 12-250 fails at the hyphen, 2147483648 at its first character, while
-// 16S_rRNA and 1x are name words.
-inline const char* damaged_value_stop(const char* first, const char* last)
-{
-    const char* end = number_end(first, last);
-    if (end == first)
-        return nullptr;
-    double ignored = 0;
-    if (end == last || !matrix_value(first, end, ignored))
-        return first;
-    return ascii::is_letter(*end) || *end == '_' ? nullptr : end;
-}
 
 // The first line break (LF or CR) in [first, last), or `last`: rows are long, so the library's
 // search, which takes many bytes a step, looks for each of the two.
@@ -360,12 +237,40 @@ inline bool match(const char* begin, const char* end, collected_rows& rows, cons
 
 } // namespace detail
 
+namespace detail {
+
+// Why the text does not fit the reader's own layout, or "" when it fits; then `rows` holds it.
+inline std::string own_layout_failure(const std::string& path, const mapped_text& text,
+                                      collected_rows& rows)
+{
+    const char* stop = text.begin();
+    if (!match(text.begin(), text.end(), rows, stop)) {
+        // A count out of range stops the header where it starts.
+        const char* count_end = number_end(stop, text.end());
+        if (rows.names.empty() && rows.problem.empty() && count_end != stop &&
+            std::all_of(text.begin(), stop, char_class::is_blank))
+            rows.problem = value_problem(stop, count_end);
+        return syntax_error(path, text.begin(), stop) + rows.problem;
+    }
+    if (rows.count < 0 || rows.names.size() != static_cast<unsigned long long>(rows.count))
+        return "Invalid number of rows";
+    const std::size_t n = rows.names.size();
+    for (std::size_t i = 0, from = 0; i < n; from = rows.row_ends[i++]) {
+        if (rows.row_ends[i] - from != n)
+            return "invalid number of columns";
+    }
+    return "";
+}
+
+} // namespace detail
+
 inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matrix,
                                   std::vector<std::string>& names)
 {
     using namespace detail;
 
     collected_rows rows;
+    named_cells other;
     {
         // Only a regular file is mapped; a FIFO or a device would block or fail oddly.
         std::unique_ptr<const mapped_text> text;
@@ -375,25 +280,23 @@ inline void parse_distance_matrix(const std::string& path, tMatrix<double>& matr
         catch (const std::runtime_error&) {
             throw text_error("Could not open the matrix file '" + path + "'");
         }
-        const char* stop = text->begin();
-        if (!match(text->begin(), text->end(), rows, stop)) {
-            // A count out of range stops the header where it starts.
-            const char* count_end = number_end(stop, text->end());
-            if (rows.names.empty() && rows.problem.empty() && count_end != stop &&
-                std::all_of(text->begin(), stop, char_class::is_blank))
-                rows.problem = value_problem(stop, count_end);
-            throw text_error(syntax_error(path, text->begin(), stop) + rows.problem);
+        // A text that is not in the own layout may be in one of PHYLIP's or in distmat's; when
+        // it is in none, the message says why it is not in the own layout, which is the one
+        // users write by hand.
+        const std::string failure = own_layout_failure(path, *text, rows);
+        if (!failure.empty()) {
+            if (!read_phylip_matrix(text->begin(), text->end(), other) &&
+                !read_distmat_matrix(text->begin(), text->end(), other))
+                throw text_error(failure);
+            matrix.rows = other.names.size();
+            matrix.columns = other.names.size();
+            matrix.cells = std::move(other.cells);
+            names = std::move(other.names);
+            return;
         }
     }
 
-    if (rows.count < 0 || rows.names.size() != static_cast<unsigned long long>(rows.count))
-        throw text_error("Invalid number of rows");
     const std::size_t n = rows.names.size();
-    for (std::size_t i = 0, from = 0; i < n; from = rows.row_ends[i++]) {
-        if (rows.row_ends[i] - from != n)
-            throw text_error("invalid number of columns");
-    }
-
     phylokit::refuse_oversized_matrix(n, sizeof(double), "taxa");
     // The values are the cells, row by row: they become the matrix as they stand.
     matrix.rows = n;

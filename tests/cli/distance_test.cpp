@@ -54,6 +54,21 @@ TEST(DistanceCli, PrintsTheMatrix)
     }
 }
 
+TEST(DistanceCli, WritesPhylipsLayout)
+{
+    const cli_result got = run_cli({"distance", "--format", "phylip"}, three);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "    3\n"
+                       "a          0.000000 0.107326 0.383119\n"
+                       "bb         0.107326 0.000000 0.232616\n"
+                       "c          0.383119 0.232616 0.000000\n");
+    const cli_result refused = run_cli({"distance", "--format=phylip"}, ">a_long_name\nACGT\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "The name 'a_long_name' does not fit PHYLIP's name field of 1 to 10 "
+                           "characters without blanks; use --format csv for such names\n");
+}
+
 TEST(DistanceCli, PairgroveBuildsATreeFromTheMatrix)
 {
     const std::string four =
@@ -145,6 +160,12 @@ TEST(DistanceCli, UsageErrorsAndHelp)
         {"unknown option",
          {"distance", "--threads", "2"},
          "helixor-cli: distance: unknown option '--threads'"},
+        {"unknown format",
+         {"distance", "--format", "mega"},
+         "helixor-cli: distance: unknown format 'mega' (helixor or phylip or csv)"},
+        {"bootstrap writes a tree, no matrix",
+         {"bootstrap", "--format", "phylip"},
+         "helixor-cli: bootstrap: unknown option '--format'"},
         {"rates without a model that uses them",
          {"distance", "--rates", "r.txt"},
          "helixor-cli: distance: --rates has no effect with --model jukes"},

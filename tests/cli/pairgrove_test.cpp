@@ -32,6 +32,43 @@ TEST(PairgroveCli, PrintsTheTree)
     }
 }
 
+// The example's matrix in every layout of other programs that pairgrove reads: the same tree.
+TEST(PairgroveCli, EveryLayoutGivesTheSameTree)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case layouts[] = {
+        {"PHYLIP square, rows wrapped as dnadist wraps them",
+         "    5\nt1         0.000000 5.000000 9.000000\n  9.000000 8.000000\n"
+         "t2         5.000000 0.000000 10.000000\n  10.000000 9.000000\n"
+         "t3         9.000000 10.000000 0.000000\n  8.000000 7.000000\n"
+         "t4         9.000000 10.000000 8.000000\n  0.000000 3.000000\n"
+         "t5         8.000000 9.000000 7.000000\n  3.000000 0.000000\n"},
+        {"PHYLIP lower triangle", "5\nt1\nt2 5\nt3 9 10\nt4 9 10 8\nt5 8 9 7 3\n"},
+        {"PHYLIP upper triangle", "5\nt1 5 9 9 8\nt2 10 10 9\nt3 8 7\nt4 3\nt5\n"},
+        {"names glued to the first value",
+         "5\nt1        0 5 9 9 8\nt2        5 0 10 10 9\nt3        9 10 0 8 7\n"
+         "t4        9 10 8 0 3\nt5        8 9 7 3 0\n"},
+        {"EMBOSS distmat",
+         "Distance Matrix\n---------------\n\nUsing the Uncorrected method\n\n"
+         "\t    1\t    2\t    3\t    4\t    5\n"
+         "\t  0.00\t  5.00\t  9.00\t  9.00\t  8.00\t\tt1 1\n"
+         "\t\t  0.00\t 10.00\t 10.00\t  9.00\t\tt2 2\n"
+         "\t\t\t  0.00\t  8.00\t  7.00\t\tt3 3\n"
+         "\t\t\t\t  0.00\t  3.00\t\tt4 4\n"
+         "\t\t\t\t\t  0.00\t\tt5 5\n"},
+    };
+    for (const Case& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const cli_result got = run_cli({"pairgrove"}, layout.text);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, "");
+        EXPECT_EQ(got.out, five_taxa_tree);
+    }
+}
+
 TEST(PairgroveCli, RejectsWithTheWindowsTexts)
 {
     temp_file two("2\nA 0 1\nB 1 0\n");

@@ -90,8 +90,8 @@ TEST(PairsensCli, UsageErrorsAndHelp)
         const cli_result r = run_cli(c.args);
         EXPECT_EQ(r.status, c.status);
         if (c.status == 0)
-            EXPECT_EQ(r.out.rfind("Usage: helixor-cli pairsens [--hemi | --report | --groups] "
-                                  "[--definition DEFINITION] [FILE]\n",
+            EXPECT_EQ(r.out.rfind("Usage: helixor-cli pairsens [--hemi | --report | --groups | "
+                                  "--compared | --species]\n",
                                   0),
                       0u);
         else
@@ -119,7 +119,41 @@ TEST(PairsensCli, OptionsThatDoNotFit)
          "helixor-cli: pairsens: option '--definition' given twice\n"},
         {"two outputs",
          {"pairsens", "--report", "--groups", example},
-         "helixor-cli: pairsens: --hemi, --report and --groups exclude each other\n"},
+         "helixor-cli: pairsens: --hemi, --report, --groups, --compared and --species exclude "
+         "each other\n"},
+        {"species and compared",
+         {"pairsens", "--species", "map.txt", "--compared", example},
+         "helixor-cli: pairsens: --hemi, --report, --groups, --compared and --species exclude "
+         "each other\n"},
+        {"malformed columns",
+         {"pairsens", "--columns", "1-120;260-400", example},
+         "helixor-cli: pairsens: The column list '1-120;260-400' is not of the form "
+         "1-120,260-400 (columns counted from 1).\n"},
+        {"columns ending before they begin",
+         {"pairsens", "--columns", "20-10", example},
+         "helixor-cli: pairsens: The column list '20-10' holds the range 20-10, which ends "
+         "before it begins.\n"},
+        {"least compared pairs without groups",
+         {"pairsens", "--min-compared", "3", example},
+         "helixor-cli: pairsens: --min-compared has no effect without --groups\n"},
+        {"least compared pairs not a number",
+         {"pairsens", "--groups", "--min-compared", "-3", example},
+         "helixor-cli: pairsens: --min-compared takes a number of base pairs, not '-3'\n"},
+        {"empty species map",
+         {"pairsens", "--species", "", example},
+         "helixor-cli: pairsens: empty MAP for --species\n"},
+        {"unknown format",
+         {"pairsens", "--format", "nexus", example},
+         "helixor-cli: pairsens: unknown format 'nexus' (helixor or phylip or csv)\n"},
+        {"a format for the report",
+         {"pairsens", "--report", "--format", "csv", example},
+         "helixor-cli: pairsens: --format has no effect with --report\n"},
+        {"a format for the groups, even the default one",
+         {"pairsens", "--format=helixor", "--groups", example},
+         "helixor-cli: pairsens: --format has no effect with --groups\n"},
+        {"a format for the species table",
+         {"pairsens", "--species", "map.txt", "--format", "phylip", example},
+         "helixor-cli: pairsens: --format has no effect with --species\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +162,28 @@ TEST(PairsensCli, OptionsThatDoNotFit)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err + "Try 'helixor-cli --help'.\n");
     }
+}
+
+// The example's names hold blanks and are longer than PHYLIP's field: refused, with the way out.
+TEST(PairsensCli, MatricesForOtherPrograms)
+{
+    const std::string example = std::string(HELIXOR_EXAMPLES) + "/its2.bdb";
+    const cli_result phylip = run_cli({"pairsens", "--format", "phylip", example});
+    EXPECT_EQ(phylip.status, 1);
+    EXPECT_EQ(phylip.out, "");
+    EXPECT_EQ(phylip.err,
+              "The name 'Chlamydomonas reinhardtii' does not fit PHYLIP's name field of "
+              "1 to 10 characters without blanks; use --format csv for such names\n");
+    const cli_result csv = run_cli({"pairsens", "--hemi", "--format", "csv", example});
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              ",Chlamydomonas reinhardtii,Chlamydomonas incerta,Volvox carteri,Gonium pectorale");
+    const cli_result helixor = run_cli({"pairsens", "--format", "helixor", example});
+    EXPECT_EQ(helixor.out, its2_matrix);
+    const cli_result compared = run_cli({"pairsens", "--compared", "--format", "csv", example});
+    EXPECT_EQ(compared.status, 0);
+    EXPECT_EQ(compared.out.substr(0, compared.out.find('\n')),
+              csv.out.substr(0, csv.out.find('\n')));
 }
 
 TEST(PairsensCli, HemiCbcsDefinitionsAndGroups)
@@ -166,22 +222,128 @@ TEST(PairsensCli, ReportsWhereEachCbcIs)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\n"
-              "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t1\t9\tG-C\tC-G\n"
-              "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t2\t8\tG-C\tC-G\n"
-              "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t3\t7\tG-C\tC-G\n"
-              "Chlamydomonas_reinhardtii\tVolvox_carteri\tCBC\t3\t7\tG-C\tU-A\n"
-              "Chlamydomonas_reinhardtii\tVolvox_carteri\tCBC\t10\t21\tA-U\tU-A\n"
-              "Chlamydomonas_reinhardtii\tGonium_pectorale\themi-CBC\t3\t7\tG-C\tG-U\n"
-              "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t1\t9\tC-G\tG-C\n"
-              "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t2\t8\tC-G\tG-C\n"
-              "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t3\t7\tC-G\tU-A\n"
-              "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t10\t21\tA-U\tU-A\n"
-              "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t1\t9\tC-G\tG-C\n"
-              "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t2\t8\tC-G\tG-C\n"
-              "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t3\t7\tC-G\tG-U\n"
-              "Volvox_carteri\tGonium_pectorale\tCBC\t3\t7\tU-A\tG-U\n"
-              "Volvox_carteri\tGonium_pectorale\tCBC\t10\t21\tU-A\tA-U\n");
+              "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\t"
+              "earlier_opening_position\tearlier_closing_position\tlater_opening_position\t"
+              "later_closing_position\n"
+              "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t1\t9\tG-C\tC-G\t1\t9\t1\t9\n"
+              "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t2\t8\tG-C\tC-G\t2\t8\t2\t8\n"
+              "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t3\t7\tG-C\tC-G\t3\t7\t3\t7\n"
+              "Chlamydomonas_reinhardtii\tVolvox_carteri\tCBC\t3\t7\tG-C\tU-A\t3\t7\t3\t7\n"
+              "Chlamydomonas_reinhardtii\tVolvox_carteri\tCBC\t10\t21\tA-U\tU-A\t10\t21\t10\t21\n"
+              "Chlamydomonas_reinhardtii\tGonium_pectorale\themi-CBC\t3\t7\tG-C\tG-U\t3\t7\t3\t7\n"
+              "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t1\t9\tC-G\tG-C\t1\t9\t1\t9\n"
+              "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t2\t8\tC-G\tG-C\t2\t8\t2\t8\n"
+              "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t3\t7\tC-G\tU-A\t3\t7\t3\t7\n"
+              "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t10\t21\tA-U\tU-A\t10\t21\t10\t21\n"
+              "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t1\t9\tC-G\tG-C\t1\t9\t1\t9\n"
+              "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t2\t8\tC-G\tG-C\t2\t8\t2\t8\n"
+              "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t3\t7\tC-G\tG-U\t3\t7\t3\t7\n"
+              "Volvox_carteri\tGonium_pectorale\tCBC\t3\t7\tU-A\tG-U\t3\t7\t3\t7\n"
+              "Volvox_carteri\tGonium_pectorale\tCBC\t10\t21\tU-A\tA-U\t10\t21\t10\t21\n");
+}
+
+// Records that cannot be counted column by column are refused before anything is written.
+TEST(PairsensCli, RefusesRecordsThatCannotBeCounted)
+{
+    const struct {
+        const char* input;
+        std::vector<std::string> options;
+        const char* err;
+    } cases[] = {
+        // Each folded on its own and pasted together.
+        {">a\nGGGGAAACCCC\n((((...))))\n>b\nCCCCAAAAGGGG\n((((....))))\n"
+         ">c\nCCCCAAAGGGG\n((((...))))\n",
+         {},
+         "The records are not aligned: 'a' has 11 columns, 'b' has 12.\n"},
+        {">a\nGGGGAAACCCC\n((((...))))\n>b\nCCCCAAAGGGG\n((((...)))\n",
+         {"--report"},
+         "The record 'b' is not aligned with its structure: the sequence has 11 columns, the "
+         "structure 10.\n"},
+        {">a\nGGGGAAACCCC\n)(((...))))\n",
+         {"--groups"},
+         "The structure of 'a' does not balance: the bracket at column 1 has no partner.\n"},
+        {">a\nGGGGAAACCCC\n((((...)))(\n",
+         {"--compared"},
+         "The structure of 'a' does not balance: the bracket at column 1 has no partner.\n"},
+        {">a\nGGGGAAACCCC\n((((...))))\n",
+         {"--columns", "1-12"},
+         "The column list '1-12' reaches column 12, but the alignment has 11 columns.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::vector<std::string> args = {"pairsens"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const cli_result r = run_cli(args, c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A and C differ by a CBC at columns 1 and 9, joined through B; D differs from all three by
+// its second pair. Columns 2 to 8 leave the first pair out.
+const char* const chained = ">A\nGGAAAAUCC\n(((...)))\n>B\nAGAAAAACA\n(((...)))\n"
+                            ">C\nCGAAAAACG\n(((...)))\n>D\nACAAAAAGA\n(((...)))\n";
+
+TEST(PairsensCli, ComparedPairsColumnsAndChainedGroups)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char* out;
+    } cases[] = {
+        {{"--compared"}, "4\nA 0 1 2 1\nB 1 0 1 1\nC 2 1 0 1\nD 1 1 1 0\n"},
+        {{"--columns", "2-8"}, "4\nA 0 0 0 1\nB 0 0 0 1\nC 0 0 0 1\nD 1 1 1 0\n"},
+        {{"--columns", "2-8", "--compared"}, "4\nA 0 1 1 1\nB 1 0 1 1\nC 1 1 0 1\nD 1 1 1 0\n"},
+        {{"--groups"},
+         "A B C\n# in this group: 'A' and 'C' differ by 1 CBC (joined through pairs without one)\n"
+         "D\n"},
+        {{"--groups", "--columns", "2-8"}, "A B C\nD\n"},
+        // A-B and B-C are compared on one pair only: with two needed, nothing joins.
+        {{"--groups", "--min-compared", "2"}, "A\nB\nC\nD\n"},
+        {{"--groups", "--min-compared", "1"},
+         "A B C\n# in this group: 'A' and 'C' differ by 1 CBC (joined through pairs without one)\n"
+         "D\n"},
+        {{"--report", "--columns", "1,9"},
+         "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\t"
+         "earlier_opening_position\tearlier_closing_position\tlater_opening_position\t"
+         "later_closing_position\n"
+         "A\tC\tCBC\t1\t9\tG-C\tC-G\t1\t9\t1\t9\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + (c.options.size() > 1 ? " " + c.options[1] : ""));
+        std::vector<std::string> args = {"pairsens"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const cli_result r = run_cli(args, chained);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST(PairsensCli, TheSpeciesTableListsWhatTheMapAndTheAlignmentDoNotShare)
+{
+    temp_file map("A Genus one\nB\tGenus one\nC Genus two\nE Genus two\n");
+    const cli_result r = run_cli({"pairsens", "--species", map.path()}, chained);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Not in the alignment, left out: 'E'\n"
+                     "Not in the species map, left out: 'D'\n");
+    // A-B same species, no CBC; A-C different, CBC; B-C different, no CBC.
+    EXPECT_EQ(r.out, "# 3 records of 2 species, 3 pairs\n"
+                     "pairs\tCBC\tno CBC\n"
+                     "same species\t0\t1\n"
+                     "different species\t1\t1\n"
+                     "P(different species | CBC)\t1\t1 of 1\n"
+                     "P(same species | no CBC)\t0.5\t1 of 2\n");
+
+    const cli_result missing = run_cli({"pairsens", "--species", "/nonexistent/map.txt"}, chained);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "The species map '/nonexistent/map.txt' cannot be opened\n");
+    temp_file conflicting("A X\nA Y\n");
+    const cli_result twice = run_cli({"pairsens", "--species", conflicting.path()}, chained);
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.out, "");
+    EXPECT_EQ(twice.err, "The species map gives 'A' two species: 'X' and 'Y'.\n");
 }
 
 TEST(PairsensCli, TheReportOfARejectedInputIsTheFailureTextOnly)

@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 [](sequence_list::const_iterator first, sequence_list::const_iterator last, bool) {
                     for (; first != last; ++first) {
                         FUZZ_CHECK(first->fold_ranges.size() == 1);
-                        FUZZ_CHECK(range_in_set(first->fold_ranges.front(), structure_chars));
+                        FUZZ_CHECK(
+                            range_in_set(first->fold_ranges.front(), bracket_structure_chars));
+                        FUZZ_CHECK(*first->fold_ranges.front().first != '>');
                         FUZZ_CHECK(!first->sequence_ranges.empty());
                         size_t length = 0;
                         for (const auto& piece : first->sequence_ranges) {

@@ -2,8 +2,8 @@
 // partial-read question against the readers run here; the converted text against a layout
 // built here (CT partners found by get_next_ct's scan); and, where the notation allows it, the
 // text read back by the other reader and converted again: CT -> bracket-dot-bracket -> CT keeps
-// every nested structure, and bracket-dot-bracket -> CT -> bracket-dot-bracket -> CT gives the
-// same CT text twice.
+// every pair, crossing ones included, and bracket-dot-bracket -> CT -> bracket-dot-bracket -> CT
+// gives the same CT text twice.
 
 #include "ascii.hpp"
 #include "bdb_parser.hpp"
@@ -62,21 +62,68 @@ std::string padded(unsigned long value, size_t width)
     return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
 }
 
+// The partners of a CT record with every entry that does not point back set to 0.
+std::vector<unsigned long> mutual_pairs(const std::vector<unsigned long>& partners)
+{
+    const unsigned long n = partners.size();
+    std::vector<unsigned long> pairs(n, 0);
+    for (unsigned long i = 1; i <= n; ++i) {
+        const unsigned long p = partners[i - 1];
+        if (p != 0 && p != i && p <= n && partners[p - 1] == i)
+            pairs[i - 1] = p;
+    }
+    return pairs;
+}
+
+// The bracket line of CT partners: pairs taken by their first base, each on the first of the
+// four bracket kinds where it crosses none of the pairs put there, compared pair by pair.
+// Empty when a pair finds no kind.
+std::string bracket_line(const std::vector<unsigned long>& partners)
+{
+    const std::vector<unsigned long> pairs = mutual_pairs(partners);
+    const char opening[] = "([{<";
+    const char closing[] = ")]}>";
+    std::vector<std::vector<std::pair<unsigned long, unsigned long>>> levels(4);
+    std::string line(pairs.size(), '.');
+    for (unsigned long i = 1; i <= pairs.size(); ++i) {
+        const unsigned long p = pairs[i - 1];
+        if (p <= i)
+            continue;
+        std::size_t level = 0;
+        for (; level < levels.size(); ++level) {
+            bool crosses = false;
+            for (const auto& [a, b] : levels[level])
+                crosses = crosses || (a < i && i < b && b < p) || (i < a && a < p && p < b);
+            if (!crosses)
+                break;
+        }
+        if (level == levels.size())
+            return "";
+        levels[level].emplace_back(i, p);
+        line[i - 1] = opening[level];
+        line[p - 1] = closing[level];
+    }
+    return line;
+}
+
 // The bracket-dot-bracket text of CT records: records with equal name and sequence text in a
-// row share a name line and a sequence line.
-std::string mixed_fasta_layout(const sequence_list& records)
+// row share a name line and a sequence line. When a record's pairs need more than the four
+// bracket kinds, the text is left empty and `refused` names that record.
+std::string mixed_fasta_layout(const sequence_list& records, std::string& refused)
 {
     std::string text;
+    refused.clear();
+    for (const auto& record : records)
+        if (!record.partners.empty() && bracket_line(record.partners).empty()) {
+            refused = range_text(record.name);
+            return "";
+        }
     for (auto first = records.begin(); first != records.end();) {
         text +=
             "> " + range_text(first->name) + "\n" + pieces_text(first->sequence_ranges, true) + "\n";
         auto record = first;
         do {
-            for (unsigned long i = 1; i <= record->partners.size(); ++i) {
-                const unsigned long p = record->partners[i - 1];
-                text += p == 0 ? '.' : i < p ? '(' : ')';
-            }
-            text += '\n';
+            text += bracket_line(record->partners) + '\n';
             ++record;
         } while (record != records.end() && range_text(record->name) == range_text(first->name) &&
                  pieces_text(record->sequence_ranges) == pieces_text(first->sequence_ranges));
@@ -102,14 +149,18 @@ std::vector<unsigned long> structure_partners(const sequence_list& list,
             partners[k] = detail::get_next_ct(begin, at, end, k + 1);
         return partners;
     }
-    std::vector<unsigned long> open;
+    const std::string opening = "([{<";
+    const std::string closing = ")]}>";
+    std::vector<unsigned long> open[4];
     for (unsigned long k = 0; k < structure.size(); ++k) {
-        if (structure[k] == '(')
-            open.push_back(k);
-        else if (structure[k] == ')' && !open.empty()) {
-            partners[k] = open.back() + 1;
-            partners[open.back()] = k + 1;
-            open.pop_back();
+        const std::size_t o = opening.find(structure[k]);
+        const std::size_t c = closing.find(structure[k]);
+        if (o != std::string::npos)
+            open[o].push_back(k);
+        else if (c != std::string::npos && !open[c].empty()) {
+            partners[k] = open[c].back() + 1;
+            partners[open[c].back()] = k + 1;
+            open[c].pop_back();
         }
     }
     return partners;
@@ -189,29 +240,6 @@ bool ct_title_survives(const std::string& name)
     return name.empty() || name[0] != '[';
 }
 
-// Partners that describe nested pairs: each pair points both ways, within the bases, and no
-// two pairs cross.
-bool nested(const std::vector<unsigned long>& partners)
-{
-    const unsigned long n = partners.size();
-    std::vector<unsigned long> open;
-    for (unsigned long i = 1; i <= n; ++i) {
-        const unsigned long p = partners[i - 1];
-        if (p == 0)
-            continue;
-        if (p > n || p == i || partners[p - 1] != i)
-            return false;
-        if (i < p)
-            open.push_back(p);
-        else {
-            if (open.empty() || open.back() != i)
-                return false;
-            open.pop_back();
-        }
-    }
-    return open.empty();
-}
-
 temp_file& ct_file()
 {
     static temp_file file("", fuzz_directory());
@@ -259,9 +287,7 @@ void check_ct_round_trip(const sequence_list& ct_records, const std::string& con
     for (auto a = ct_records.begin(); a != ct_records.end(); ++a, ++b) {
         FUZZ_CHECK(range_text(b->name) == range_text(a->name));
         FUZZ_CHECK(pieces_text(b->sequence_ranges) == pieces_text(a->sequence_ranges, true));
-        FUZZ_CHECK(nested(b->partners));
-        if (nested(a->partners))
-            FUZZ_CHECK(b->partners == a->partners);
+        FUZZ_CHECK(b->partners == mutual_pairs(a->partners));
     }
 }
 
@@ -360,11 +386,19 @@ run_outcome check_run(const std::string& path, ct_reading mode, const reading& c
     const run_outcome no = outcome_of(path, no_user, mode);
 
     if (ct.accepted || !ct.records.empty()) {
-        const std::string expected = mixed_fasta_layout(ct.records);
-        FUZZ_CHECK(yes.status == run_status::converted && yes.text == expected);
+        std::string refused;
+        const std::string expected = mixed_fasta_layout(ct.records, refused);
+        const run_status converted = refused.empty() ? run_status::converted : run_status::failed;
+        if (refused.empty())
+            FUZZ_CHECK(yes.status == run_status::converted && yes.text == expected);
+        else
+            FUZZ_CHECK(yes.status == run_status::failed &&
+                       yes.text == "The pairs of '" + refused +
+                                       "' cross in more than four levels, more than the brackets "
+                                       "(), [], {} and <> can write");
         if (ct.accepted) {
             FUZZ_CHECK(questions.empty());
-            FUZZ_CHECK(no.status == run_status::converted && no.text == expected);
+            FUZZ_CHECK(no.status == converted && (!refused.empty() || no.text == expected));
         }
         else {
             const std::string question = partial_read_question_text(ct.reason, ct.records.size());
@@ -373,7 +407,7 @@ run_outcome check_run(const std::string& path, ct_reading mode, const reading& c
         }
         // A record without a name gives a name line that the bracket-dot-bracket reader
         // rejects.
-        if (all_named(ct.records))
+        if (all_named(ct.records) && refused.empty())
             check_ct_round_trip(ct.records, yes.text);
     }
     else if (bdb.accepted) {
@@ -413,7 +447,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const run_outcome from_strict = check_run(path, ct_reading::strict, strict, bdb);
     const run_outcome from_lenient = check_run(path, ct_reading::lenient, lenient, bdb);
     if (strict.accepted)
-        FUZZ_CHECK(from_lenient.status == run_status::converted &&
+        FUZZ_CHECK(from_lenient.status == from_strict.status &&
                    from_lenient.text == from_strict.text);
     return 0;
 }

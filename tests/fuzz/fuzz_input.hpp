@@ -114,6 +114,8 @@ inline size_t range_size(const parsed_sequence::range_type& r)
 
 constexpr const char* nucleotide_chars = "AaBbCcDdGgHhKkMmNnOoUuSsTtVvWwYy-";
 constexpr const char* structure_chars = ".()-";
+// The bracket-dot-bracket reader's: those of a structure and the brackets of crossing pairs.
+constexpr const char* bracket_structure_chars = ".()[]{}<>-";
 
 // Runs a reader on the input with one record already in the list, and checks either outcome:
 // every new record's ranges, the reader's own record rules (`check_new(first, last, success)`

@@ -1,11 +1,13 @@
 // The distance-matrix reader against a small hand-written matcher of the same format, which
 // also tells where matching stops: on success the matrix and names must be what the text says;
 // on failure the message must be the one for the matcher's verdict, and for a syntax error its
-// line, column, excerpt and dash line must agree with a recount from the stop.
+// line, column, excerpt and dash line must agree with a recount from the stop. A text that the
+// matcher rejects must be read as PHYLIP's layouts or distmat's say, when it is in one of them.
 
 #include "fuzz_input.hpp"
 #include "parse_distance_matrix.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -54,6 +56,162 @@ class reference_matcher {
         r.stop = p;
         r.full = p == t_.size();
         return r;
+    }
+
+    // PHYLIP's layouts, tried on a text that is not in the own one: true, with the names and
+    // the n by n cells, when the text is in one of them.
+    bool phylip(std::vector<std::string>& names, std::vector<double>& cells) const
+    {
+        size_t p = 0;
+        blanks(p);
+        const size_t digits = p;
+        long long n = 0;
+        while (digit(p) && n <= 2147483647LL)
+            n = n * 10 + (t_[p++] - '0');
+        if (p == digits || n < 2 || n > 2147483647LL)
+            return false;
+        blanks(p);
+        if (!line_break(p))
+            return false;
+        // Each row as its lines: the first, then those that start with a blank.
+        std::vector<std::vector<std::pair<size_t, size_t>>> rows;
+        while (p < t_.size()) {
+            size_t e = p;
+            while (e < t_.size() && t_[e] != '\n' && t_[e] != '\r')
+                ++e;
+            if (e == t_.size() || fields(p, e).empty())
+                return false;
+            if (blank(p)) {
+                if (rows.empty())
+                    return false;
+                rows.back().emplace_back(p, e);
+            }
+            else {
+                rows.push_back({{p, e}});
+            }
+            if (rows.size() > static_cast<size_t>(n))
+                return false;
+            p = e;
+            line_break(p);
+        }
+        const size_t count = static_cast<size_t>(n);
+        if (rows.size() != count)
+            return false;
+        for (int rule = 0; rule < 2; ++rule) {
+            names.clear();
+            std::vector<std::vector<double>> values;
+            bool readable = true;
+            for (const auto& row : rows) {
+                const size_t from = row[0].first, to = row[0].second;
+                size_t cut = std::min(from + 10, to);
+                if (rule == 1)
+                    for (cut = from; cut < to && !blank(cut);)
+                        ++cut;
+                size_t name_end = cut;
+                while (name_end > from && blank(name_end - 1))
+                    --name_end;
+                for (const auto& word : fields(from, name_end)) {
+                    double ignored = 0;
+                    if (whole_value(word.first, word.second, ignored) ||
+                        damaged(word.first, word.second) != std::string::npos)
+                        readable = false;
+                }
+                names.push_back(t_.substr(from, name_end - from));
+                values.emplace_back();
+                const auto take = [&](size_t a, size_t b) {
+                    for (const auto& field : fields(a, b)) {
+                        double v = 0;
+                        if (whole_value(field.first, field.second, v))
+                            values.back().push_back(v);
+                        else
+                            readable = false;
+                    }
+                };
+                take(cut, to);
+                for (size_t k = 1; k < row.size(); ++k)
+                    take(row[k].first, row[k].second);
+            }
+            if (!readable)
+                continue;
+            bool square = true, lower = true, upper = true;
+            for (size_t i = 0; i < count; ++i) {
+                square = square && values[i].size() == count;
+                lower = lower && values[i].size() == i;
+                upper = upper && values[i].size() == count - 1 - i;
+            }
+            if (!square && !lower && !upper)
+                continue;
+            cells.assign(count * count, 0.0);
+            for (size_t i = 0; i < count; ++i)
+                for (size_t j = 0; j < count; ++j) {
+                    if (square)
+                        cells[i * count + j] = values[i][j];
+                    else if (lower && j < i)
+                        cells[i * count + j] = cells[j * count + i] = values[i][j];
+                    else if (upper && j > i)
+                        cells[i * count + j] = cells[j * count + i] = values[i][j - i - 1];
+                }
+            return true;
+        }
+        return false;
+    }
+
+    // EMBOSS distmat's layout: true, with the names and the n by n cells, when the text is in
+    // it.
+    bool distmat(std::vector<std::string>& names, std::vector<double>& cells) const
+    {
+        std::vector<std::pair<size_t, size_t>> lines;
+        for (size_t p = 0; p < t_.size();) {
+            size_t e = p;
+            while (e < t_.size() && t_[e] != '\n' && t_[e] != '\r')
+                ++e;
+            if (e == t_.size())
+                return false;
+            lines.emplace_back(p, e);
+            p = e;
+            line_break(p);
+        }
+        const auto text_of = [this](std::pair<size_t, size_t> f) {
+            return t_.substr(f.first, f.second - f.first);
+        };
+        if (lines.empty())
+            return false;
+        const auto title = fields(lines[0].first, lines[0].second);
+        if (title.size() != 2 || text_of(title[0]) != "Distance" || text_of(title[1]) != "Matrix")
+            return false;
+        size_t at = 1, n = 0;
+        for (; at < lines.size() && n == 0; ++at) {
+            const auto numbers = fields(lines[at].first, lines[at].second);
+            bool counting = numbers.size() >= 2;
+            for (size_t k = 0; k < numbers.size(); ++k)
+                counting = counting && text_of(numbers[k]) == std::to_string(k + 1);
+            if (counting)
+                n = numbers.size();
+        }
+        if (n == 0 || lines.size() - at < n)
+            return false;
+        names.clear();
+        cells.assign(n * n, 0.0);
+        for (size_t i = 0; i < n; ++i, ++at) {
+            const auto row = fields(lines[at].first, lines[at].second);
+            if (row.size() != n - i + 2 || text_of(row.back()) != std::to_string(i + 1))
+                return false;
+            const auto name = row[row.size() - 2];
+            double v = 0;
+            if (whole_value(name.first, name.second, v) ||
+                damaged(name.first, name.second) != std::string::npos)
+                return false;
+            names.push_back(text_of(name));
+            for (size_t k = 0; k < n - i; ++k) {
+                if (!whole_value(row[k].first, row[k].second, v))
+                    return false;
+                cells[i * n + i + k] = cells[(i + k) * n + i] = v;
+            }
+        }
+        for (; at < lines.size(); ++at)
+            if (!fields(lines[at].first, lines[at].second).empty())
+                return false;
+        return true;
     }
 
   private:
@@ -286,12 +444,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         message = full_message(e);
     }
 
+    std::vector<std::string> other_names;
+    std::vector<double> other_cells;
+    const auto in_other_layout = [&] {
+        const reference_matcher other(text);
+        if (!other.phylip(other_names, other_cells) && !other.distmat(other_names, other_cells))
+            return false;
+        FUZZ_CHECK(success);
+        FUZZ_CHECK(matrix.rows == other_names.size() && matrix.columns == other_names.size());
+        FUZZ_CHECK(names == other_names && matrix.cells == other_cells);
+        return true;
+    };
+
     if (!expected.full) {
-        FUZZ_CHECK(!success);
-        FUZZ_CHECK(message == expected_syntax_error(path, text, expected.stop));
+        if (!in_other_layout()) {
+            FUZZ_CHECK(!success);
+            FUZZ_CHECK(message == expected_syntax_error(path, text, expected.stop));
+        }
     }
     else if (expected.count < 0 || static_cast<size_t>(expected.count) != expected.rows.size()) {
-        FUZZ_CHECK(!success && message == "Invalid number of rows");
+        if (!in_other_layout())
+            FUZZ_CHECK(!success && message == "Invalid number of rows");
     }
     else {
         const size_t n = expected.rows.size();
@@ -299,7 +472,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& row : expected.rows)
             columns_fit = columns_fit && row.size() == n;
         if (!columns_fit) {
-            FUZZ_CHECK(!success && message == "invalid number of columns");
+            if (!in_other_layout())
+                FUZZ_CHECK(!success && message == "invalid number of columns");
         }
         else {
             FUZZ_CHECK(success);

@@ -3,6 +3,8 @@
 // string and streamed, against a layout built here, read back by the matrix reader whatever the
 // names.
 
+#include "alignment_check.hpp"
+#include "bracket_kinds.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
 #include "count_triangle.hpp"
@@ -28,8 +30,8 @@ namespace {
 
 using view_type = pairwise_view<sequence_list>;
 
-// Every pair that get_next_brace_pair enumerates joins an opening and a later closing bracket,
-// and no opening column comes twice.
+// Every pair that get_next_brace_pair enumerates joins an opening and a later closing bracket
+// of the same kind, and no opening column comes twice.
 void check_brace_pairs(const view_type& view, sequence_list::const_iterator record)
 {
     using walk = pair_iterator<view_type::const_brace_iterator, view_type::const_sequence_iterator>;
@@ -39,7 +41,9 @@ void check_brace_pairs(const view_type& view, sequence_list::const_iterator reco
     std::pair<unsigned long, unsigned long> columns{0, 0};
     std::set<unsigned long> openings;
     while (phylokit::detail::get_next_brace_pair(it, partner, end, columns)) {
-        FUZZ_CHECK(*it.first == '(' && *partner.first == ')' && columns.first < columns.second);
+        const int kind = brackets::opening_kind(*it.first);
+        FUZZ_CHECK(kind >= 0 && brackets::closing_kind(*partner.first) == kind &&
+                   columns.first < columns.second);
         FUZZ_CHECK(openings.insert(columns.first).second);
     }
 }
@@ -166,12 +170,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 " " + padded(std::to_string(static_cast<unsigned long>(one(i, j))), value_width);
         layout += "\n";
     }
-    const std::string printed = run_text(run_pairsens, path, pairsens_options());
-    FUZZ_CHECK(printed == layout);
-    std::ostringstream streamed;
-    run_context quiet;
-    run_pairsens(path, pairsens_options(), streamed, quiet);
-    FUZZ_CHECK(streamed.str() == printed);
+    // The run prints that layout, unless it refuses records that cannot be counted column by
+    // column, with check_alignment's message and before writing anything.
+    std::string refusal;
+    try {
+        phylokit::check_alignment(view);
+    }
+    catch (const text_error& e) {
+        refusal = e.message();
+    }
+    if (refusal.empty()) {
+        const std::string printed = run_text(run_pairsens, path, pairsens_options());
+        FUZZ_CHECK(printed == layout);
+        std::ostringstream streamed;
+        run_context quiet;
+        run_pairsens(path, pairsens_options(), streamed, quiet);
+        FUZZ_CHECK(streamed.str() == printed);
+    }
+    else {
+        std::ostringstream streamed;
+        run_context quiet;
+        try {
+            run_pairsens(path, pairsens_options(), streamed, quiet);
+            FUZZ_CHECK(!"run_pairsens counted what check_alignment refused");
+        }
+        catch (const std::runtime_error& e) {
+            FUZZ_CHECK(full_message(e) == refusal && streamed.str().empty());
+        }
+    }
 
     // The triangle of counts that the runs keep holds the matrix's counts.
     const phylokit::count_triangle counts = phylokit::pairwise_counts(view, PairSensor());
@@ -184,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (n > 0 && n <= 300) {
         tMatrix<double> read;
         std::vector<std::string> read_names;
-        parse_distance_matrix(printed_file.write(printed), read, read_names);
+        parse_distance_matrix(printed_file.write(layout), read, read_names);
         std::vector<std::string> expected_names;
         for (const std::string& name : names)
             expected_names.push_back(read_back(name));

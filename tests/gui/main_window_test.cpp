@@ -859,7 +859,8 @@ class MainWindowTest : public QObject {
     void pairSensOutputIsThePrintedPlainCount()
     {
         std::mt19937 random(62);
-        const std::string alignment = random_forester_alignment(random, 300);
+        const std::string alignment =
+            random_forester_alignment(random, 300, record_faults::left_out);
         const temp_file file(alignment);
         sequence_list list;
         parse_forester(file.path(), list);
@@ -875,6 +876,40 @@ class MainWindowTest : public QObject {
         QVERIFY(runCurrentTool(window));
         QCOMPARE(pane(window, "pairSensOutput")->toPlainText(),
                  QString::fromStdString(expected.str()));
+    }
+
+    // Records that cannot be counted column by column are refused, naming the record, and the
+    // panes and the copy offer stay as they were.
+    void pairSensRefusesWhatItCannotCount()
+    {
+        const struct {
+            const char* input;
+            const char* text;
+        } cases[] = {
+            {">a\nGGGGAAACCCC\n((((...))))\n>b\nCCCCAAAAGGGG\n((((....))))\n",
+             "The records are not aligned: 'a' has 11 columns, 'b' has 12."},
+            {">a\nGGGGAAACCC\n((((...))))\n",
+             "The record 'a' is not aligned with its structure: the sequence has 10 columns, the "
+             "structure 11."},
+            {">a\nGGGGAAACCCC\n((((...)))(\n",
+             "The structure of 'a' does not balance: the bracket at column 1 has no partner."},
+        };
+        MainWindow window;
+        tabs(window)->setCurrentIndex(1);
+        pane(window, "pairSensOutput")->setPlainText("old output");
+        for (const auto& c : cases) {
+            pane(window, "pairSensInput")->setPlainText(c.input);
+            SeenBox seen;
+            onNextModal(&seen, QMessageBox::Ok);
+            QVERIFY(!runCurrentTool(window));
+            flushEvents();
+            QVERIFY(seen.shown);
+            QCOMPARE(seen.icon, QMessageBox::Critical);
+            QCOMPARE(seen.title, QStringLiteral("Failure"));
+            QCOMPARE(seen.text, QString(c.text));
+            QCOMPARE(pane(window, "pairSensOutput")->toPlainText(), QStringLiteral("old output"));
+            QVERIFY(!hasNewPairSensOutput(window));
+        }
     }
 
     void runFailuresOfAnyKindKeepEverything_data()

@@ -226,4 +226,136 @@ TEST(ParseDistanceMatrix, LeavesTheResultsAloneOnFailure)
     EXPECT_EQ(names, std::vector<std::string>{"kept"});
 }
 
+// One matrix of four taxa in every layout the reader takes; each must read to the same names
+// and cells, so pairGrove builds the same tree from each.
+const std::vector<std::string> four_names = {"Turkey", "Salmo gair", "H. Sapiens", "Chimp"};
+const std::vector<double> four_cells = {0,   0.5, 0.9, 1.5,  0.5, 0,   0.7,  0.8,
+                                        0.9, 0.7, 0,   0.25, 1.5, 0.8, 0.25, 0};
+
+TEST(ParseDistanceMatrix, ReadsEveryPhylipLayoutToTheSameMatrix)
+{
+    const Case layouts[] = {
+        {"square, names in ten columns as dnadist writes them",
+         "    4\n"
+         "Turkey     0.000000 0.500000 0.900000 1.500000\n"
+         "Salmo gair 0.500000 0.000000 0.700000 0.800000\n"
+         "H. Sapiens 0.900000 0.700000 0.000000 0.250000\n"
+         "Chimp      1.500000 0.800000 0.250000 0.000000\n",
+         {four_names, four_cells, ""}},
+        {"square with rows wrapped over lines",
+         "4\n"
+         "Turkey     0.000000 0.500000\n  0.900000 1.500000\n"
+         "Salmo gair 0.500000\n 0.000000 0.700000\n 0.800000\n"
+         "H. Sapiens 0.900000 0.700000 0.000000 0.250000\n"
+         "Chimp\n 1.5 0.8\n\t0.25 0\n",
+         {four_names, four_cells, ""}},
+        {"lower-triangular",
+         "4\n"
+         "Turkey    \n"
+         "Salmo gair 0.5\n"
+         "H. Sapiens 0.9 0.7\n"
+         "Chimp      1.5 0.8 0.25\n",
+         {four_names, four_cells, ""}},
+        {"upper-triangular, CR LF line breaks",
+         "4\r\n"
+         "Turkey     0.5 0.9 1.5\r\n"
+         "Salmo gair 0.7 0.8\r\n"
+         "H. Sapiens 0.25\r\n"
+         "Chimp\r\n",
+         {four_names, four_cells, ""}},
+        {"names glued to the first value",
+         "4\n"
+         "Turkey    0 0.5 0.9 1.5\n"
+         "Salmo gair0.5 0 0.7 0.8\n"
+         "H. Sapiens0.9 0.7 0 0.25\n"
+         "Chimp     1.5 0.8 0.25 0\n",
+         {four_names, four_cells, ""}},
+    };
+    for (const Case& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        temp_file file(layout.text);
+        const outcome got = read(file.path());
+        EXPECT_EQ(got.error, layout.expected.error);
+        EXPECT_EQ(got.names, layout.expected.names);
+        EXPECT_EQ(got.cells, layout.expected.cells);
+    }
+}
+
+TEST(ParseDistanceMatrix, TakesLongNamesAsTheFirstWordOfTheirRow)
+{
+    temp_file file("3\nGorilla_gorilla\nHomo_sapiens 0.2\nPan 0.1 0.3\n");
+    const outcome got = read(file.path());
+    EXPECT_EQ(got.error, "");
+    EXPECT_EQ(got.names, (std::vector<std::string>{"Gorilla_gorilla", "Homo_sapiens", "Pan"}));
+    EXPECT_EQ(got.cells, (std::vector<double>{0, 0.2, 0.1, 0.2, 0, 0.3, 0.1, 0.3, 0}));
+}
+
+// A text in no layout gets the message of the reader's own layout, whatever PHYLIP would have
+// made of parts of it.
+TEST(ParseDistanceMatrix, TextsInNoLayoutKeepTheOwnLayoutsMessage)
+{
+    const Case texts[] = {
+        {"a lower triangle without the last line break",
+         "3\nA\nB 1\nC 2 3",
+         {{}, {}, syntax(2, 2, "3\nA")}},
+        {"a lower triangle with an empty line",
+         "3\nA\nB 1\n\nC 2 3\n",
+         {{}, {}, syntax(2, 2, "3\nA")}},
+        {"rows that fit no layout", "3\nA\nB 1\nC 2\n", {{}, {}, syntax(2, 2, "3\nA")}},
+        {"a continuation before the first row",
+         "2\n 1\nA 0 1\n",
+         {{}, {}, "invalid number of columns"}},
+        {"one taxon without a value", "1\nA\n", {{}, {}, syntax(2, 2, "1\nA")}},
+        {"a damaged value where the triangle wants a name",
+         "3\nA\nB 0.5.1\nC 2 3\n",
+         {{}, {}, syntax(2, 2, "3\nA")}},
+        {"too many rows", "2\nA\nB 1\nC 2\n", {{}, {}, syntax(2, 2, "2\nA")}},
+        {"a square with a damaged value in a wrapped row",
+         "2\nA 0\n 1\nB 1 0.5.1\n",
+         {{}, {}, syntax(4, 1, "2\nA 0\n 1\n")}},
+    };
+    for (const Case& text : texts) {
+        SCOPED_TRACE(text.name);
+        temp_file file(text.text);
+        const outcome got = read(file.path());
+        EXPECT_EQ(got.error, text.expected.error);
+        EXPECT_TRUE(got.names.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// distmat's layout, tabs and all, for the four taxa above with their distances in percent.
+TEST(ParseDistanceMatrix, ReadsTheMatrixOfEmbossDistmat)
+{
+    const std::string text = "Distance Matrix\n"
+                             "---------------\n"
+                             "\n"
+                             "Using the Kimura correction method\n"
+                             "Gap weighting is 0.000000\n"
+                             "\n"
+                             "\t    1\t    2\t    3\t    4\n"
+                             "\t  0.00\t 50.00\t 90.00\t150.00\t\tTurkey 1\n"
+                             "\t\t  0.00\t 70.00\t 80.00\t\tSalmo_gair 2\n"
+                             "\t\t\t  0.00\t 25.00\t\tH._Sapiens 3\n"
+                             "\t\t\t\t  0.00\t\tChimp 4\n";
+    temp_file file(text);
+    const outcome got = read(file.path());
+    EXPECT_EQ(got.error, "");
+    EXPECT_EQ(got.names, (std::vector<std::string>{"Turkey", "Salmo_gair", "H._Sapiens", "Chimp"}));
+    EXPECT_EQ(got.cells,
+              (std::vector<double>{0, 50, 90, 150, 50, 0, 70, 80, 90, 70, 0, 25, 150, 80, 25, 0}));
+
+    // A row that does not end with its number, or one value short, is no distmat matrix.
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Chimp 4", "Chimp 5"},
+                                   {"\t 25.00\t\tH._Sapiens", "\t\tH._Sapiens"}}) {
+        std::string broken = text;
+        broken.replace(broken.find(from), from.size(), to);
+        temp_file damaged(broken);
+        EXPECT_EQ(read(damaged.path()).error, syntax(1, 1, ""));
+    }
+}
+
 } // namespace

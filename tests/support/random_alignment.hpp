@@ -25,13 +25,19 @@ inline std::string forester_text(int records, const std::vector<std::string> (&s
     return text.str();
 }
 
+// Whether the records of a random alignment hold what a counting run refuses: brackets without
+// partner and sequences of other lengths than their structures.
+enum class record_faults { included, left_out };
+
 // RNAforester text of `records` records in two blocks. Each block's consensus structure holds
 // nested pairs; every record changes a few of its brackets (surplus and unpartnered ones
-// included) and has a sequence up to two columns shorter or longer than its structure. At the
-// consensus pairs, the bases mostly form a canonical pair (in either case, with T or U), so
-// that CBCs, hemi-CBCs and wobble changes of every kind occur; elsewhere they are any of
-// A, C, G, U, N and the gap.
-inline std::string random_forester_alignment(std::mt19937& random, int records)
+// included) and has a sequence up to two columns shorter or longer than its structure, or, with
+// the faults left out, drops a few of the consensus pairs and has a sequence of its structure's
+// length. At the consensus pairs, the bases mostly form a canonical pair (in either case, with T
+// or U), so that CBCs, hemi-CBCs and wobble changes of every kind occur; elsewhere they are any
+// of A, C, G, U, N and the gap.
+inline std::string random_forester_alignment(std::mt19937& random, int records,
+                                             record_faults faults = record_faults::included)
 {
     const char* const canonical[] = {"AU", "UA", "GC", "CG", "GU", "UG",
                                      "au", "ua", "gc", "cg", "gt", "tg"};
@@ -57,14 +63,25 @@ inline std::string random_forester_alignment(std::mt19937& random, int records)
             else
                 consensus += '.';
         }
+        if (faults == record_faults::left_out)
+            for (const std::size_t unclosed : open)
+                consensus[unclosed] = '.';
         for (int r = 0; r < records; ++r) {
             std::string s = consensus;
-            for (char& ch : s)
-                if (percent(random) < 4)
-                    ch = "().-"[percent(random) % 4];
-            structures[block].push_back(s);
             std::uniform_int_distribution<int> length(width - 2, width + 2);
-            std::string q(static_cast<std::size_t>(length(random)), 'A');
+            std::size_t sequence_length = static_cast<std::size_t>(width);
+            if (faults == record_faults::included) {
+                for (char& ch : s)
+                    if (percent(random) < 4)
+                        ch = "().-"[percent(random) % 4];
+                sequence_length = static_cast<std::size_t>(length(random));
+            }
+            else
+                for (const auto& p : pairs)
+                    if (percent(random) < 4)
+                        s[p.first] = s[p.second] = '.';
+            structures[block].push_back(s);
+            std::string q(sequence_length, 'A');
             for (char& ch : q)
                 ch = "ACGUN-"[percent(random) % 6];
             for (const auto& p : pairs) {

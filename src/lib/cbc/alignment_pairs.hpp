@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base_pair_list.hpp"
+#include "column_selection.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,21 +25,57 @@ template <class Column> struct alignment_pairs {
     std::vector<std::size_t> first;
     // The two bases behind each code, in order of first occurrence.
     std::vector<std::pair<char, char>> bases;
+    // When collected: the places of each pair's two bases in its record's sequence without
+    // gaps, counted from 1, parallel to `pairs`.
+    std::vector<std::pair<Column, Column>> positions;
 };
 
-// Returns false when some column does not fit in Column.
+// Whether collect_alignment_pairs finds where the bases of each pair lie in the sequence without
+// gaps, which takes a second walk over every sequence.
+enum class gap_free_positions { skip, collect };
+
+// A gap in a sequence: "-", or "." as some alignment formats write it.
+constexpr bool is_gap(char c)
+{
+    return c == '-' || c == '.';
+}
+
+// Fills `place` with the position of every column of the record's sequence in the sequence
+// without gaps: the number of bases up to and including that column.
 template <class View, class Column>
-bool collect_alignment_pairs(const View& view, alignment_pairs<Column>& out)
+void gap_free_places(const View& view, const typename View::const_record_iterator& record,
+                     std::vector<Column>& place)
+{
+    place.clear();
+    Column bases = 0;
+    for (auto c = view.sequence_begin(record), end = view.sequence_end(record); c != end; ++c) {
+        if (!is_gap(*c))
+            ++bases;
+        place.push_back(bases);
+    }
+}
+
+// Collects the pairs of `view` whose two columns are both in `columns`. Returns false when some
+// column does not fit in Column.
+template <class View, class Column>
+bool collect_alignment_pairs(const View& view, alignment_pairs<Column>& out,
+                             const column_selection& columns = column_selection(),
+                             gap_free_positions positions = gap_free_positions::skip)
 {
     std::vector<std::int32_t> code_of(1u << 16, -1);
     std::vector<base_pair<Column>> record_pairs;
     std::vector<std::size_t> stack;
+    std::vector<Column> place;
     out.first.assign(1, 0);
     for (auto record = view.begin(); record != view.end(); ++record) {
         record_pairs.clear();
         if (!append_base_pairs(view, record, record_pairs, stack))
             return false;
+        if (positions == gap_free_positions::collect)
+            gap_free_places(view, record, place);
         for (const base_pair<Column>& p : record_pairs) {
+            if (!columns.selects_all() && !(columns.contains(p.open) && columns.contains(p.close)))
+                continue;
             const unsigned key = static_cast<unsigned>(static_cast<unsigned char>(p.open_base))
                                      << 8 |
                                  static_cast<unsigned char>(p.close_base);
@@ -47,6 +84,9 @@ bool collect_alignment_pairs(const View& view, alignment_pairs<Column>& out)
                 out.bases.emplace_back(p.open_base, p.close_base);
             }
             out.pairs.push_back({p.open, p.close, static_cast<std::uint32_t>(code_of[key])});
+            // Pairs have bases at both columns, so both columns lie within the sequence.
+            if (positions == gap_free_positions::collect)
+                out.positions.emplace_back(place[p.open], place[p.close]);
         }
         out.first.push_back(out.pairs.size());
     }
@@ -114,20 +154,28 @@ std::vector<unsigned char> rating_table(const alignment_pairs<Column>& all,
     return table;
 }
 
-// Calls use(all) with the base pairs of every record of `view`, enumerated once, with columns of
-// 32 bits unless some structure has four billion columns or more.
-template <class View, class Use> void with_alignment_pairs(const View& view, const Use& use)
+// Calls use(all) with the base pairs of every record of `view` whose columns are both in
+// `columns`, enumerated once, with columns of 32 bits unless some structure has four billion
+// columns or more.
+template <class View, class Use>
+void with_alignment_pairs(const View& view, const column_selection& columns,
+                          gap_free_positions positions, const Use& use)
 {
     {
         alignment_pairs<std::uint32_t> narrow;
-        if (collect_alignment_pairs(view, narrow)) {
+        if (collect_alignment_pairs(view, narrow, columns, positions)) {
             use(narrow);
             return;
         }
     }
     alignment_pairs<unsigned long long> wide;
-    collect_alignment_pairs(view, wide);
+    collect_alignment_pairs(view, wide, columns, positions);
     use(wide);
+}
+
+template <class View, class Use> void with_alignment_pairs(const View& view, const Use& use)
+{
+    with_alignment_pairs(view, column_selection(), gap_free_positions::skip, use);
 }
 
 } // namespace detail

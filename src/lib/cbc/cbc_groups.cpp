@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 
 namespace phylokit {
 
@@ -83,6 +84,52 @@ std::vector<std::vector<unsigned long>> zero_cbc_groups(const count_triangle& co
     return groups_of(counts.size(), [&counts](unsigned long i, unsigned long j) {
         return counts.row(i)[j - i - 1] == 0;
     });
+}
+
+std::vector<std::vector<unsigned long>> zero_cbc_groups(const count_triangle& counts,
+                                                        const count_triangle& compared,
+                                                        count_triangle::count min_compared)
+{
+    return groups_of(counts.size(), [&](unsigned long i, unsigned long j) {
+        return counts.row(i)[j - i - 1] == 0 && compared.row(i)[j - i - 1] >= min_compared;
+    });
+}
+
+std::string cbc_groups_text(const std::vector<std::vector<unsigned long>>& groups,
+                            const count_triangle& counts, const std::vector<std::string>& names)
+{
+    constexpr unsigned long named_pairs = 3;
+    const auto cbcs = [](count_triangle::count n) {
+        return std::to_string(n) + (n == 1 ? " CBC" : " CBCs");
+    };
+    std::string text;
+    for (const std::vector<unsigned long>& group : groups) {
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            if (k > 0)
+                text += ' ';
+            text += names[group[k]];
+        }
+        text += '\n';
+
+        std::string chains;
+        unsigned long differing = 0;
+        for (std::size_t a = 0; a < group.size(); ++a)
+            for (std::size_t b = a + 1; b < group.size(); ++b) {
+                const count_triangle::count n = counts(group[a], group[b]);
+                if (n == 0 || ++differing > named_pairs)
+                    continue;
+                chains += differing == 1 ? "# in this group: " : ", ";
+                chains += "'" + names[group[a]] + "' and '" + names[group[b]] + "' ";
+                chains += differing == 1 ? "differ by " + cbcs(n) : "by " + cbcs(n);
+            }
+        if (differing == 0)
+            continue;
+        if (differing > named_pairs)
+            chains += ", and " + std::to_string(differing - named_pairs) + " more " +
+                      (differing - named_pairs == 1 ? "pair differs" : "pairs differ");
+        text += chains + " (joined through pairs without one)\n";
+    }
+    return text;
 }
 
 } // namespace phylokit

@@ -3,6 +3,7 @@
 #include "count_triangle.hpp"
 #include "tMatrix.hpp"
 
+#include <string>
 #include <vector>
 
 namespace phylokit {
@@ -19,5 +20,24 @@ std::vector<std::vector<unsigned long>> zero_cbc_groups(const tMatrix<double>& c
 
 // The same groups from the counts of pairwise_counts.
 std::vector<std::vector<unsigned long>> zero_cbc_groups(const count_triangle& counts);
+
+// The same groups, where only pairs without CBC that were compared on at least `min_compared`
+// base pairs join records: `compared` holds, per pair of records, the shared pairs canonical in
+// both (the counts of compared_pair_sensor). A pair compared on few base pairs has no CBC
+// because it had little chance of one.
+std::vector<std::vector<unsigned long>> zero_cbc_groups(const count_triangle& counts,
+                                                        const count_triangle& compared,
+                                                        count_triangle::count min_compared);
+
+// The groups as text: per group a line of its records' names (`names`, one per record, as they
+// are to be written) separated by one blank. A chain of pairs without CBC may join records that
+// differ by CBCs; a group holding such pairs is followed by a line that names the first three
+// and says how many more there are, such as
+// "# in this group: 'A' and 'C' differ by 1 CBC (joined through pairs without one)" or
+// "# in this group: 'A' and 'C' differ by 1 CBC, 'A' and 'D' by 2 CBCs, 'B' and 'D' by 1 CBC,
+// and 4 more pairs differ (joined through pairs without one)", pairs in the order of their
+// records. So a chained group cannot pass for a species.
+std::string cbc_groups_text(const std::vector<std::vector<unsigned long>>& groups,
+                            const count_triangle& counts, const std::vector<std::string>& names);
 
 } // namespace phylokit

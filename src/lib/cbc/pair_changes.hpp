@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cbcs.hpp"
+#include "alignment_pairs.hpp"
+#include "column_selection.hpp"
 #include "hemi_pair_sensor.hpp"
 
 #include <cstddef>
@@ -19,6 +20,11 @@ struct located_change {
     pair_change kind;
     unsigned long long open; // the pair's columns, counted from 0
     unsigned long long close;
+    // Where the pair's bases lie in each record's sequence without gaps, counted from 1.
+    unsigned long long earlier_open_position;
+    unsigned long long earlier_close_position;
+    unsigned long long later_open_position;
+    unsigned long long later_close_position;
     char earlier_open_base; // the bases as the records hold them, not normalised
     char earlier_close_base;
     char later_open_base;
@@ -38,6 +44,11 @@ struct located_change {
 // of bases that occurs.
 template <class View, class Classifier, class Visit>
 void for_each_pair_change(const View& view, const Classifier& classifier, Visit&& visit);
+
+// The same over the base pairs whose two columns are both in `columns` only.
+template <class View, class Classifier, class Visit>
+void for_each_pair_change(const View& view, const Classifier& classifier,
+                          const column_selection& columns, Visit&& visit);
 
 namespace detail {
 
@@ -63,6 +74,9 @@ void visit_pair_changes(const alignment_pairs<Column>& all, const Classifier& cl
     const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
     const coded_pair<Column>* pairs = all.pairs.data();
     const std::size_t* first = all.first.data();
+    const auto position_of = [&all, pairs](const coded_pair<Column>& p) {
+        return all.positions[static_cast<std::size_t>(&p - pairs)];
+    };
     located_change change{};
     bool going = true;
     for (unsigned long i = 0; i < n && going; ++i) {
@@ -81,6 +95,12 @@ void visit_pair_changes(const alignment_pairs<Column>& all, const Classifier& cl
                                      change.earlier_close_base = all.bases[x.bases].second;
                                      change.later_open_base = all.bases[y.bases].first;
                                      change.later_close_base = all.bases[y.bases].second;
+                                     const auto earlier = position_of(x);
+                                     const auto later = position_of(y);
+                                     change.earlier_open_position = earlier.first;
+                                     change.earlier_close_position = earlier.second;
+                                     change.later_open_position = later.first;
+                                     change.later_close_position = later.second;
                                      going = visit(static_cast<const located_change&>(change));
                                  });
         }
@@ -90,11 +110,19 @@ void visit_pair_changes(const alignment_pairs<Column>& all, const Classifier& cl
 } // namespace detail
 
 template <class View, class Classifier, class Visit>
+void for_each_pair_change(const View& view, const Classifier& classifier,
+                          const column_selection& columns, Visit&& visit)
+{
+    detail::with_alignment_pairs(view, columns, detail::gap_free_positions::collect,
+                                 [&classifier, &visit](const auto& all) {
+                                     detail::visit_pair_changes(all, classifier, visit);
+                                 });
+}
+
+template <class View, class Classifier, class Visit>
 void for_each_pair_change(const View& view, const Classifier& classifier, Visit&& visit)
 {
-    detail::with_alignment_pairs(view, [&classifier, &visit](const auto& all) {
-        detail::visit_pair_changes(all, classifier, visit);
-    });
+    for_each_pair_change(view, classifier, column_selection(), visit);
 }
 
 } // namespace phylokit

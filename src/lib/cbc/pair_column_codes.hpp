@@ -32,6 +32,8 @@ struct pair_column_codes {
     // entries first[r] up to first[r + 1] of both lists.
     std::vector<std::uint32_t> record_columns;
     std::vector<unsigned char> record_masks;
+    // When coded for two ratings at once: the masks of the second, parallel to record_masks.
+    std::vector<unsigned char> second_masks;
     std::vector<std::size_t> first;
 };
 
@@ -44,8 +46,14 @@ constexpr std::size_t max_pair_column_bytes = std::size_t(1) << 26;
 // rating_table): bit[x] is 0 for a code never rated 1, else the bit of its class; mask[x] holds
 // the bits of the classes that x is rated 1 against as the earlier record. Returns false when
 // the codes fall into more than max_pair_classes classes.
+//
+// A table may hold two ratings at once, as the bits 1 and 2 of its entries: codes then fall into
+// classes by both, a code is left out when never rated anything but 0, and the mask is that of
+// the rating bit `rating`. The classes do not depend on `rating`, so two calls on one table give
+// the same bits and the masks of both ratings.
 inline bool pair_classes(const std::vector<unsigned char>& table, std::size_t codes,
-                         std::vector<unsigned char>& bit, std::vector<unsigned char>& mask)
+                         std::vector<unsigned char>& bit, std::vector<unsigned char>& mask,
+                         unsigned char rating = 1)
 {
     // A code's row (its ratings as the earlier record) followed by its column (as the later).
     std::vector<unsigned char> ratings(2 * codes);
@@ -71,17 +79,19 @@ inline bool pair_classes(const std::vector<unsigned char>& table, std::size_t co
     mask.assign(codes, 0);
     for (std::size_t x = 0; x < codes; ++x)
         for (std::size_t c = 0; c < class_code.size(); ++c)
-            if (table[x * codes + class_code[c]] != 0)
+            if ((table[x * codes + class_code[c]] & rating) != 0)
                 mask[x] = static_cast<unsigned char>(mask[x] | 1u << c);
     return true;
 }
 
-// Codes the records of `all` with the bits and masks of pair_classes. Returns false, with `out`
-// unspecified, when the codes would take more than `byte_limit` bytes.
+// Codes the records of `all` with the bits and masks of pair_classes, and with the masks of a
+// second rating of the same classes in `second_mask` when that is given. Returns false, with
+// `out` unspecified, when the codes would take more than `byte_limit` bytes.
 template <class Column>
 bool code_pair_columns(const alignment_pairs<Column>& all, const std::vector<unsigned char>& bit,
                        const std::vector<unsigned char>& mask, pair_column_codes& out,
-                       std::size_t byte_limit = max_pair_column_bytes)
+                       std::size_t byte_limit = max_pair_column_bytes,
+                       const std::vector<unsigned char>* second_mask = nullptr)
 {
     using columns_pair = std::pair<Column, Column>;
     const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
@@ -99,6 +109,7 @@ bool code_pair_columns(const alignment_pairs<Column>& all, const std::vector<uns
     out.codes.assign(out.columns * n, 0);
     out.record_columns.clear();
     out.record_masks.clear();
+    out.second_masks.clear();
     out.first.assign(1, 0);
     for (unsigned long r = 0; r < n; ++r) {
         // A record's pairs come in increasing order of opening column, and so do their columns.
@@ -112,6 +123,8 @@ bool code_pair_columns(const alignment_pairs<Column>& all, const std::vector<uns
             out.codes[column * n + r] = bit[p.bases];
             out.record_columns.push_back(static_cast<std::uint32_t>(column));
             out.record_masks.push_back(mask[p.bases]);
+            if (second_mask != nullptr)
+                out.second_masks.push_back((*second_mask)[p.bases]);
         }
         out.first.push_back(out.record_columns.size());
     }
@@ -164,6 +177,49 @@ inline void count_pair_column_row(const pair_column_codes& coded, unsigned long 
     }
     if (tallied > 0)
         add_tally();
+}
+
+// count_pair_column_row for the two ratings of codes made with a second mask: `row` by the
+// first, `second_row` by the second, in one pass over the later records' bytes.
+inline void count_pair_column_rows(const pair_column_codes& coded, unsigned long i,
+                                   count_triangle::count* row, count_triangle::count* second_row,
+                                   unsigned char* tally, unsigned char* second_tally)
+{
+    const unsigned long n = coded.records;
+    const std::size_t later = n - 1 - i;
+    const std::size_t first = coded.first[i];
+    const std::size_t last = coded.first[i + 1];
+    if (later == 0 || first == last)
+        return;
+    constexpr std::size_t tally_limit = 255;
+    const auto add_tallies = [&] {
+        for (std::size_t j = 0; j < later; ++j) {
+            row[j] += tally[j];
+            second_row[j] += second_tally[j];
+        }
+    };
+    std::memset(tally, 0, later);
+    std::memset(second_tally, 0, later);
+    std::size_t tallied = 0;
+    for (std::size_t k = first; k < last; ++k) {
+        const unsigned char* bytes =
+            coded.codes.data() + static_cast<std::size_t>(coded.record_columns[k]) * n + i + 1;
+        const unsigned char mask = coded.record_masks[k];
+        const unsigned char second_mask = coded.second_masks[k];
+        for (std::size_t j = 0; j < later; ++j) {
+            tally[j] = static_cast<unsigned char>(tally[j] + ((bytes[j] & mask) != 0));
+            second_tally[j] =
+                static_cast<unsigned char>(second_tally[j] + ((bytes[j] & second_mask) != 0));
+        }
+        if (++tallied == tally_limit) {
+            add_tallies();
+            std::memset(tally, 0, later);
+            std::memset(second_tally, 0, later);
+            tallied = 0;
+        }
+    }
+    if (tallied > 0)
+        add_tallies();
 }
 
 } // namespace detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alignment_pairs.hpp"
+#include "column_selection.hpp"
 #include "count_triangle.hpp"
 #include "matrix_memory.hpp"
 #include "pair_column_codes.hpp"
@@ -10,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace phylokit {
@@ -47,6 +50,21 @@ count_triangle pairwise_counts(const View& view, const Classifier& classifier);
 template <class View, class Classifier>
 count_triangle pairwise_counts(const View& view, const Classifier& classifier,
                                ProgressSink& progress);
+
+// The same counts over the base pairs whose two columns are both in `columns` only.
+template <class View, class Classifier>
+count_triangle pairwise_counts(const View& view, const Classifier& classifier,
+                               const column_selection& columns, ProgressSink& progress);
+
+// The counts of two classifiers over the same base pairs, `first`'s and `second`'s, as two calls
+// of pairwise_counts would make them but in one pass over the records where both classifiers'
+// ratings fall into few classes together (as those of a CBC classifier and of
+// compared_pair_sensor do). Throws as pairwise_counts does; reports to `progress` as it does
+// and, when that answers false, returns two empty triangles.
+template <class View, class First, class Second>
+std::pair<count_triangle, count_triangle>
+pairwise_counts_of_both(const View& view, const First& first, const Second& second,
+                        const column_selection& columns, ProgressSink& progress);
 
 namespace detail {
 
@@ -119,17 +137,79 @@ bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
         progress);
 }
 
+// Tells a sink of its own half of the progress of one of two passes over the same triangle:
+// the first pass rises to half of `total`, the second from there to all of it.
+class half_progress : public ProgressSink {
+  public:
+    half_progress(ProgressSink& whole, unsigned long total, bool second)
+        : whole_(whole), offset_(second ? total : 0)
+    {
+    }
+    bool update(unsigned long step, const std::string& message) override
+    {
+        return whole_.update((offset_ + step) / 2, message);
+    }
+
+  private:
+    ProgressSink& whole_;
+    unsigned long offset_;
+};
+
+// count_cbcs for two classifiers, into `counts` and `second_counts` (zeros). When their ratings
+// fall into few enough classes together, each record is coded once and both rows are counted
+// in one pass; else each is counted on its own, reported as two halves.
+template <class Column, class First, class Second>
+bool count_both(const alignment_pairs<Column>& all, count_triangle& counts,
+                count_triangle& second_counts, const First& first, const Second& second,
+                unsigned threads, ProgressSink& progress)
+{
+    const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
+    const std::size_t codes = all.bases.size();
+    if (codes <= max_table_codes) {
+        // Bit 1 of an entry is the first classifier's rating, bit 2 the second's.
+        const std::vector<unsigned char> table =
+            rating_table(all, [&first, &second](char x1, char x2, char y1, char y2) {
+                return (first(x1, x2, y1, y2) == 1 ? 1 : 0) | (second(x1, x2, y1, y2) == 1 ? 2 : 0);
+            });
+        std::vector<unsigned char> bit, mask, second_mask;
+        pair_column_codes coded;
+        if (pair_classes(table, codes, bit, mask, 1) &&
+            pair_classes(table, codes, bit, second_mask, 2) &&
+            code_pair_columns(all, bit, mask, coded, max_pair_column_bytes, &second_mask)) {
+            if (threads == 0)
+                threads = threads_for(2 * pair_column_work(coded), 3e7);
+            std::vector<unsigned char> tallies(2 * static_cast<std::size_t>(threads) * n);
+            return for_each_row(
+                n, threads,
+                [&](unsigned long i, unsigned worker) {
+                    unsigned char* tally =
+                        tallies.data() + 2 * static_cast<std::size_t>(worker) * n;
+                    count_pair_column_rows(coded, i, counts.row(i), second_counts.row(i), tally,
+                                           tally + n);
+                },
+                progress);
+        }
+    }
+    const unsigned long total = n < 2 ? 0 : n * (n - 1) / 2;
+    half_progress first_half(progress, total, false);
+    if (!count_cbcs(all, counts, first, threads, first_half))
+        return false;
+    half_progress second_half(progress, total, true);
+    return count_cbcs(all, second_counts, second, threads, second_half);
+}
+
 // pairwise_counts on at most `threads` threads (0: as many as the work is worth).
 template <class View, class Classifier>
 count_triangle pairwise_counts_on(const View& view, const Classifier& classifier, unsigned threads,
-                                  ProgressSink& progress)
+                                  ProgressSink& progress,
+                                  const column_selection& columns = column_selection())
 {
     const unsigned long n = view.get_num_sequences();
     // Half of the n by n cells, of four bytes each.
     phylokit::refuse_oversized_matrix(n, sizeof(count_triangle::count) / 2, "records");
     count_triangle counts(n);
     bool counted = false;
-    with_alignment_pairs(view, [&](const auto& all) {
+    with_alignment_pairs(view, columns, gap_free_positions::skip, [&](const auto& all) {
         counted = count_cbcs(all, counts, classifier, threads, progress);
     });
     if (!counted)
@@ -191,6 +271,33 @@ count_triangle pairwise_counts(const View& view, const Classifier& classifier,
                                ProgressSink& progress)
 {
     return detail::pairwise_counts_on(view, classifier, 0, progress);
+}
+
+template <class View, class Classifier>
+count_triangle pairwise_counts(const View& view, const Classifier& classifier,
+                               const column_selection& columns, ProgressSink& progress)
+{
+    return detail::pairwise_counts_on(view, classifier, 0, progress, columns);
+}
+
+template <class View, class First, class Second>
+std::pair<count_triangle, count_triangle>
+pairwise_counts_of_both(const View& view, const First& first, const Second& second,
+                        const column_selection& columns, ProgressSink& progress)
+{
+    const unsigned long n = view.get_num_sequences();
+    // Two halves of the n by n cells, of four bytes each.
+    phylokit::refuse_oversized_matrix(n, sizeof(count_triangle::count), "records");
+    std::pair<count_triangle, count_triangle> counts{count_triangle(n), count_triangle(n)};
+    bool counted = false;
+    detail::with_alignment_pairs(
+        view, columns, detail::gap_free_positions::skip, [&](const auto& all) {
+            counted =
+                detail::count_both(all, counts.first, counts.second, first, second, 0, progress);
+        });
+    if (!counted)
+        counts = {count_triangle(), count_triangle()};
+    return counts;
 }
 
 } // namespace phylokit

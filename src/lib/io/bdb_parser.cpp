@@ -56,7 +56,11 @@ class bdb_grammar : public sp::grammar<bdb_grammar> {
             sequence_lines = sp::eps_p[start_sequence] >> +sequence_line;
             sequence_line =
                 (*whitespace_p >> (+nucleotide_p)[keep_run] >> *blank_p >> +lf_p)[append_sequence];
-            structure_line = *whitespace_p >> (+structure_p)[complete_record] >> *blank_p >> *lf_p;
+            // A line that starts with ">" names the next entry, so a structure run does not
+            // start with the closing bracket ">", though it may hold one.
+            structure_line = *whitespace_p >>
+                             (bracket_structure_start_p >> *bracket_structure_p)[complete_record] >>
+                             *blank_p >> *lf_p;
         }
 
         const sp::rule<Scanner>& start() const { return file; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ascii.hpp"
+#include "bracket_kinds.hpp"
 #include "text_stepping.hpp"
 
 #include <array>
@@ -31,6 +32,20 @@ constexpr bool is_letter_or_gap(char c)
 constexpr bool is_structure(char c)
 {
     return c == '.' || c == '(' || c == ')' || c == '-';
+}
+
+// The characters of a bracket-dot-bracket structure line: those of a structure, and the other
+// bracket kinds, which write pairs that cross.
+constexpr bool is_bracket_structure(char c)
+{
+    return c == '.' || c == '-' || brackets::opening_kind(c) >= 0 || brackets::closing_kind(c) >= 0;
+}
+
+// The first character of a bracket-dot-bracket structure line: any of the above but ">", which
+// starts a name line.
+constexpr bool is_bracket_structure_start(char c)
+{
+    return c != '>' && is_bracket_structure(c);
 }
 
 } // namespace char_class
@@ -82,6 +97,8 @@ const lf_parser lf_p = lf_parser();
 const char_class_parser<char_class::is_blank> blank_p{};
 const char_class_parser<char_class::is_whitespace> whitespace_p{};
 const char_class_parser<char_class::is_structure> structure_p{};
+const char_class_parser<char_class::is_bracket_structure> bracket_structure_p{};
+const char_class_parser<char_class::is_bracket_structure_start> bracket_structure_start_p{};
 const char_class_parser<char_class::is_nucleotide> nucleotide_p{};
 const char_class_parser<ascii::is_letter> letter_p{};
 const char_class_parser<char_class::is_letter_or_gap> letter_or_gap_p{};

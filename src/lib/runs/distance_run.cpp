@@ -123,6 +123,8 @@ void run_distance(const std::string& path, const distance_options& options, std:
     const phylokit::AlignCode code = read_nucleotide_alignment(path);
     model = with_estimated_rates(model, options, code, context);
     const std::vector<std::string>& names = code.get_sequence_names();
+    if (options.format == phylokit::matrix_format::phylip)
+        phylokit::check_phylip_names(names);
     const unsigned long n = code.get_num_sequences();
     context.begin(n < 3 ? 0 : (n - 1) * (n - 2) / 2);
 
@@ -143,6 +145,13 @@ void run_distance(const std::string& path, const distance_options& options, std:
     if (matrix.rows != names.size())
         matrix = tMatrix<double>(names.size(), names.size());
 
-    const auto ranges = name_ranges(names);
-    phylokit::print_distance_matrix(out, matrix, ranges.begin(), ranges.end(), false, true);
+    const auto cell = [&matrix](std::size_t i, std::size_t j) { return matrix(i, j); };
+    if (options.format == phylokit::matrix_format::phylip)
+        phylokit::write_phylip_matrix(out, names, cell);
+    else if (options.format == phylokit::matrix_format::csv)
+        phylokit::write_csv_matrix(out, names, cell);
+    else {
+        const auto ranges = name_ranges(names);
+        phylokit::print_distance_matrix(out, matrix, ranges.begin(), ranges.end(), false, true);
+    }
 }

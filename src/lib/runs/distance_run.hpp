@@ -1,6 +1,7 @@
 #pragma once
 
 #include "distance.hpp"
+#include "matrix_formats.hpp"
 #include "run_context.hpp"
 
 #include <iosfwd>
@@ -17,6 +18,9 @@ struct distance_options {
     // of the usual layouts, scaled), read before the alignment; "" keeps `model.rates`, or under
     // GTR has the rate matrix estimated from the alignment.
     std::string rates_file;
+    // The layout of the distance tool's matrix: its own, or PHYLIP's or CSV for other programs
+    // (see matrix_formats.hpp). The bootstrap run writes a tree and does not look at it.
+    phylokit::matrix_format format = phylokit::matrix_format::own;
 };
 
 // The model options that `options` stand for: the rate matrix read from its file, if it names
@@ -47,11 +51,13 @@ std::string capped_notice(const phylokit::capped_pairs& capped,
 
 // The distance tool: reads a FASTA or EMBL alignment (see read_nucleotide_alignment) and writes
 // to `out` the matrix of the distances between all its sequences under `options`, named by the
-// sequences' names, aligned, in scientific notation with 6 significant digits. Pairs of
-// non-reference sequences are reported to `context`. Under saturated_pairs::cap, capped pairs
-// are told to `context` before the output: "<n> pairs too divergent for <model> were set to
-// <cap>: " and capped_pair_names. Throws run_failure ("Failure") when the rate matrix file or
-// the alignment is rejected and when a distance fails (pair_failure_text), run_cancelled when
-// `context` cancels, and phylokit::oversized_matrix when the matrix would not fit in memory.
+// sequences' names, aligned, in scientific notation with 6 significant digits, or in the layout
+// `options.format` names (names PHYLIP's layout cannot hold are refused, std::runtime_error,
+// before any distance is computed). Pairs of non-reference sequences are reported to
+// `context`. Under saturated_pairs::cap, capped pairs are told to `context` before the output:
+// "<n> pairs too divergent for <model> were set to <cap>: " and capped_pair_names. Throws
+// run_failure ("Failure") when the rate matrix file or the alignment is rejected and when a
+// distance fails (pair_failure_text), run_cancelled when `context` cancels, and
+// phylokit::oversized_matrix when the matrix would not fit in memory.
 void run_distance(const std::string& path, const distance_options& options, std::ostream& out,
                   run_context& context);

@@ -1,34 +1,53 @@
 #include "pairsens_run.hpp"
 
+#include "alignment_check.hpp"
 #include "cbc_groups.hpp"
 #include "cbc_report.hpp"
 #include "cbcs.hpp"
+#include "compared_pair_sensor.hpp"
 #include "count_matrix_text.hpp"
 #include "hemi_pair_sensor.hpp"
 #include "pair_iterator.hpp"
+#include "range_text.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "species_table.hpp"
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using record_names = name_data<base_adaptor<sequence_list>>;
+using records_view = pairwise_view<sequence_list>;
 
-// The counts of every two records by `classifier`, reported to `context`; throws run_cancelled
-// when it cancels the run.
-template <class Classifier>
-phylokit::count_triangle counted(const sequence_list& sequences, const Classifier& classifier,
-                                 run_context& context)
+// Throws run_cancelled when `relay` saw the run cancelled.
+void stop_if_cancelled(const progress_relay& relay)
+{
+    if (relay.cancelled())
+        throw run_cancelled();
+}
+
+void begin_counting(const sequence_list& sequences, run_context& context)
 {
     const unsigned long n = sequences.size();
     context.begin(n < 2 ? 0 : n * (n - 1) / 2);
+}
+
+// The counts of every two records by `classifier` on the chosen columns, reported to
+// `context`; throws run_cancelled when it cancels the run.
+template <class Classifier>
+phylokit::count_triangle counted(const sequence_list& sequences, const Classifier& classifier,
+                                 const phylokit::column_selection& columns, run_context& context)
+{
+    begin_counting(sequences, context);
     progress_relay relay(context);
     phylokit::count_triangle counts =
-        phylokit::pairwise_counts(pairwise_view<sequence_list>(sequences), classifier, relay);
-    if (relay.cancelled())
-        throw run_cancelled();
+        phylokit::pairwise_counts(records_view(sequences), classifier, columns, relay);
+    stop_if_cancelled(relay);
     return counts;
 }
 
@@ -37,43 +56,109 @@ phylokit::count_triangle counted(const sequence_list& sequences, const pairsens_
                                  run_context& context)
 {
     if (options.output == pairsens_output::hemi)
-        return counted(sequences, hemi_pair_sensor(), context);
+        return counted(sequences, hemi_pair_sensor(), options.columns, context);
+    if (options.output == pairsens_output::compared)
+        return counted(sequences, compared_pair_sensor(), options.columns, context);
     return with_cbc_classifier(options.definition, [&](const auto& classifier) {
-        return counted(sequences, classifier, context);
+        return counted(sequences, classifier, options.columns, context);
     });
 }
 
-void write_matrix(std::ostream& out, const sequence_list& sequences,
-                  const phylokit::count_triangle& counts)
+// The names as every output but the matrix writes them: as the matrix prints them, with tabs as
+// underscores too, so that a name is one column of a table and one word of a map.
+std::vector<std::string> written_names(const sequence_list& sequences)
 {
-    const record_names names(sequences);
-    phylokit::write_count_matrix(out, counts, names.name_begin(), names.name_end());
+    std::vector<std::string> names;
+    for (const parsed_sequence& record : sequences)
+        names.push_back(phylokit::detail::report_name(record.name));
+    return names;
+}
+
+// The record names as they stand, for the layouts of other programs.
+std::vector<std::string> names_of(const sequence_list& sequences)
+{
+    std::vector<std::string> names;
+    for (const parsed_sequence& record : sequences)
+        names.push_back(range_text(record.name));
+    return names;
+}
+
+void write_matrix(std::ostream& out, const sequence_list& sequences,
+                  const phylokit::count_triangle& counts, phylokit::matrix_format format)
+{
+    const auto cell = [&counts](std::size_t i, std::size_t j) { return counts(i, j); };
+    if (format == phylokit::matrix_format::phylip)
+        phylokit::write_phylip_matrix(out, names_of(sequences), cell);
+    else if (format == phylokit::matrix_format::csv)
+        phylokit::write_csv_matrix(out, names_of(sequences), cell);
+    else {
+        const record_names names(sequences);
+        phylokit::write_count_matrix(out, counts, names.name_begin(), names.name_end());
+    }
 }
 
 void write_groups(std::ostream& out, const sequence_list& sequences,
-                  const phylokit::count_triangle& counts)
+                  const pairsens_options& options, run_context& context)
 {
+    phylokit::count_triangle counts;
+    std::vector<std::vector<unsigned long>> groups;
+    if (options.min_compared == 0) {
+        counts = counted(sequences, options, context);
+        groups = phylokit::zero_cbc_groups(counts);
+    }
+    else {
+        begin_counting(sequences, context);
+        progress_relay relay(context);
+        phylokit::count_triangle compared;
+        with_cbc_classifier(options.definition, [&](const auto& classifier) {
+            std::tie(counts, compared) =
+                phylokit::pairwise_counts_of_both(records_view(sequences), classifier,
+                                                  compared_pair_sensor(), options.columns, relay);
+        });
+        stop_if_cancelled(relay);
+        groups = phylokit::zero_cbc_groups(counts, compared, options.min_compared);
+    }
     std::vector<std::string> names;
     const record_names records(sequences);
     for (auto name = records.name_begin(); name != records.name_end(); ++name)
         names.push_back(phylokit::printed_name(*name));
-    for (const std::vector<unsigned long>& group : phylokit::zero_cbc_groups(counts)) {
-        for (std::size_t k = 0; k < group.size(); ++k) {
-            if (k > 0)
-                out << ' ';
-            out << names[group[k]];
-        }
-        out << '\n';
-    }
+    out << phylokit::cbc_groups_text(groups, counts, names);
 }
 
-void write_report(std::ostream& out, const sequence_list& sequences, cbc_definition definition)
+void write_report(std::ostream& out, const sequence_list& sequences,
+                  const pairsens_options& options)
 {
     const record_names names(sequences);
-    with_cbc_classifier(definition, [&](const auto& classifier) {
-        phylokit::write_cbc_report(out, pairwise_view<sequence_list>(sequences), names.name_begin(),
-                                   names.name_end(), classifier);
+    with_cbc_classifier(options.definition, [&](const auto& classifier) {
+        phylokit::write_cbc_report(out, records_view(sequences), names.name_begin(),
+                                   names.name_end(), classifier, options.columns);
     });
+}
+
+phylokit::species_map read_species_map(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw run_failure("Failure", "The species map '" + path + "' cannot be opened");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    if (file.bad())
+        throw run_failure("Failure", "The species map '" + path + "' cannot be read");
+    return phylokit::parse_species_map(text);
+}
+
+void write_species(std::ostream& out, const sequence_list& sequences,
+                   const pairsens_options& options, run_context& context)
+{
+    const phylokit::species_map map = read_species_map(options.species_map);
+    const phylokit::species_table table = phylokit::tabulate_species(
+        counted(sequences, options, context), written_names(sequences), map);
+    std::string left_out = phylokit::species_left_out_text(table);
+    if (!left_out.empty()) {
+        left_out.pop_back();
+        context.tell(left_out);
+    }
+    out << phylokit::species_table_text(table);
 }
 
 } // namespace
@@ -82,16 +167,24 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
                   run_context& context)
 {
     const sequence_list sequences = read_structure_alignment(path);
+    options.columns.check_within(phylokit::check_alignment(records_view(sequences)));
     switch (options.output) {
     case pairsens_output::matrix:
     case pairsens_output::hemi:
-        write_matrix(out, sequences, counted(sequences, options, context));
+    case pairsens_output::compared:
+        // Names that PHYLIP's layout cannot hold are refused before the counting.
+        if (options.format == phylokit::matrix_format::phylip)
+            phylokit::check_phylip_names(names_of(sequences));
+        write_matrix(out, sequences, counted(sequences, options, context), options.format);
         return;
     case pairsens_output::groups:
-        write_groups(out, sequences, counted(sequences, options, context));
+        write_groups(out, sequences, options, context);
         return;
     case pairsens_output::report:
-        write_report(out, sequences, options.definition);
+        write_report(out, sequences, options);
+        return;
+    case pairsens_output::species:
+        write_species(out, sequences, options, context);
         return;
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bracket_kinds.hpp"
+
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -16,11 +19,13 @@ template <class Column> struct base_pair {
 };
 
 // Appends the base pairs of one record to `pairs`, in order of opening column: exactly the pairs
-// that get_next_brace_pair enumerates, found in one pass with a stack of open brackets instead of
-// a forward scan per bracket (linear, however deep the nesting). As with that scan only "(" and
-// ")" take part, a surplus ")" is skipped, and the first "(" without a partner ends the list, so
-// pairs opening after it are dropped. A pair whose opening or closing column lies beyond the
-// record's sequence text has no bases there and is left out. `stack` is scratch space.
+// that get_next_brace_pair enumerates, found in one pass with a stack of open brackets per kind
+// instead of a forward scan per bracket (linear, however deep the nesting). As with that scan
+// each kind pairs with its own kind, a surplus closing bracket is skipped, and the first opening
+// bracket without a partner ends the list, so pairs opening after it are dropped. A pair whose
+// opening or closing column lies beyond the record's sequence text has no bases there and is
+// left out. `stack` is scratch space for "("; the kinds of crossing pairs, rarer, have stacks
+// of their own.
 // Returns false, having appended nothing, when a column does not fit in Column.
 template <class View, class Column>
 bool append_base_pairs(const View& view, const typename View::const_record_iterator& record,
@@ -32,6 +37,10 @@ bool append_base_pairs(const View& view, const typename View::const_record_itera
     std::vector<bool> no_base;
 
     stack.clear();
+    std::vector<std::size_t> crossing[brackets::kinds - 1];
+    const auto open_of = [&stack, &crossing](int kind) -> std::vector<std::size_t>& {
+        return kind == 0 ? stack : crossing[kind - 1];
+    };
     auto structure = view.brace_begin(record);
     const auto structure_end = view.brace_end(record);
     auto bases = view.sequence_begin(record);
@@ -45,16 +54,18 @@ bool append_base_pairs(const View& view, const typename View::const_record_itera
         const bool has_base = bases != bases_end;
         const char base = has_base ? *bases : '\0';
         const char c = *structure;
-        if (c == '(') {
-            stack.push_back(pairs.size() - first);
+        if (const int open = brackets::opening_kind(c); open >= 0) {
+            open_of(open).push_back(pairs.size() - first);
             pairs.push_back({column, column, base, '\0'});
             if (!has_base)
                 missing_bases = true;
             no_base.push_back(!has_base);
         }
-        else if (c == ')' && !stack.empty()) {
-            const std::size_t entry = stack.back();
-            stack.pop_back();
+        else if (const int close = brackets::closing_kind(c);
+                 close >= 0 && !open_of(close).empty()) {
+            std::vector<std::size_t>& still_open = open_of(close);
+            const std::size_t entry = still_open.back();
+            still_open.pop_back();
             base_pair<Column>& pair = pairs[first + entry];
             pair.close = column;
             pair.close_base = base;
@@ -66,10 +77,11 @@ bool append_base_pairs(const View& view, const typename View::const_record_itera
         if (has_base)
             ++bases;
     }
-    // The bottom of the stack is the first opening bracket that found no partner.
+    // The bottom of each stack is the first opening bracket of its kind that found no partner.
     std::size_t kept = pairs.size() - first;
-    if (!stack.empty())
-        kept = stack.front();
+    for (int kind = 0; kind < brackets::kinds; ++kind)
+        if (!open_of(kind).empty())
+            kept = std::min(kept, open_of(kind).front());
     pairs.resize(first + kept);
     if (missing_bases) {
         std::size_t to = first;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ascii.hpp"
+#include "bracket_kinds.hpp"
+#include "crossing_levels.hpp"
 #include "pair_iterator.hpp"
 #include "range_text.hpp"
 
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <limits>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -15,7 +18,8 @@
 // The structure writers of the foldConv tool: `to_mixed_fasta` writes CT records as
 // bracket-dot-bracket text, `to_ct` writes bracket-dot-bracket records as CT text. Both read the
 // records through their positions into the mapped input, so the record list must outlive the
-// call; neither checks nor throws anything of its own (only the stream and allocation can fail).
+// call; neither checks anything, and only `to_mixed_fasta` throws one error of its own, for
+// pairs that cross too often for the bracket kinds (besides the stream and allocation).
 // Texts are carried with their length, so NUL bytes in names reach the output.
 
 // True when the two ranges hold the same characters; two empty ranges are equal.
@@ -46,42 +50,46 @@ template <class Record> bool same_sequence(const Record& first, const Record& se
 }
 
 // The 1-based column of the bracket that pairs with the one at `current` (whose 1-based column
-// is `column`), or 0 for an unpaired column or an unmatched bracket. "(" scans forward and ")"
-// backward, counting the depth of the brackets in between; other characters have no partner.
-// Each call scans from scratch; `partner_columns` gives the same answers for a whole walk in
-// one pass.
+// is `column`), or 0 for an unpaired column or an unmatched bracket. An opening bracket scans
+// forward and a closing one backward, counting the depth of the brackets of its kind in
+// between; brackets of other kinds and other characters are passed over. Each call scans from
+// scratch; `partner_columns` gives the same answers for a whole walk in one pass.
 template <class Walk>
 unsigned long get_next_ct(Walk begin, Walk current, Walk end, unsigned long column)
 {
     if (current == end)
         return 0;
-    if (*current == '(') {
+    if (const int kind = brackets::opening_kind(*current); kind >= 0) {
+        const char open = brackets::opening[kind];
+        const char close = brackets::closing[kind];
         unsigned long depth = 0;
         for (;;) {
             ++current;
             ++column;
             if (current == end)
                 return 0;
-            if (*current == ')') {
+            if (*current == close) {
                 if (depth == 0)
                     return column;
                 --depth;
             }
-            else if (*current == '(')
+            else if (*current == open)
                 ++depth;
         }
     }
-    if (*current == ')') {
+    if (const int kind = brackets::closing_kind(*current); kind >= 0) {
+        const char open = brackets::opening[kind];
+        const char close = brackets::closing[kind];
         unsigned long depth = 0;
         while (current != begin) {
             --current;
             --column;
-            if (*current == '(') {
+            if (*current == open) {
                 if (depth == 0)
                     return column;
                 --depth;
             }
-            else if (*current == ')')
+            else if (*current == close)
                 ++depth;
         }
     }
@@ -89,21 +97,22 @@ unsigned long get_next_ct(Walk begin, Walk current, Walk end, unsigned long colu
 }
 
 // For every column of a structure walk, what `get_next_ct` answers for it, found with one
-// stack in a single pass. A ")" pairs with the innermost "(" still open, which is the bracket
-// both scans of `get_next_ct` stop at; a ")" with nothing open and a "(" never closed get 0.
+// stack per bracket kind in a single pass. A closing bracket pairs with the innermost opening
+// one of its kind still open, which is the bracket both scans of `get_next_ct` stop at; a
+// closing bracket with nothing of its kind open and an opening one never closed get 0.
 template <class Walk> std::vector<unsigned long> partner_columns(Walk it, const Walk& end)
 {
     std::vector<unsigned long> partners;
-    std::vector<unsigned long> open;
+    std::vector<unsigned long> open[brackets::kinds];
     for (unsigned long column = 1; it != end; ++it, ++column) {
         partners.push_back(0);
         const char c = *it;
-        if (c == '(')
-            open.push_back(column);
-        else if (c == ')' && !open.empty()) {
-            partners.back() = open.back();
-            partners[open.back() - 1] = column;
-            open.pop_back();
+        if (const int opening = brackets::opening_kind(c); opening >= 0)
+            open[opening].push_back(column);
+        else if (const int kind = brackets::closing_kind(c); kind >= 0 && !open[kind].empty()) {
+            partners.back() = open[kind].back();
+            partners[open[kind].back() - 1] = column;
+            open[kind].pop_back();
         }
     }
     return partners;
@@ -145,11 +154,22 @@ template <class Piece> void append_upper(std::string& text, const Piece& piece)
 // Writes CT records as bracket-dot-bracket text. Consecutive records with the same name and the
 // same sequence text (several foldings of one sequence) form a group: "> " and the first
 // record's name, its sequence upper-cased (ASCII letters only), one bracket line per record of
-// the group, then an empty line. Partner p of base i gives "." for 0, "(" for i < p and ")"
-// otherwise; partners that do not nest are written as they are. Records that share a name but
-// not their sequence start a group of their own, so no sequence is lost.
+// the group, then an empty line. A bracket line keeps every pair of the record's partners:
+// nested pairs are written "()", and pairs that cross them "[]", "{}" and "<>" (see
+// detail::crossing_bracket_line); an entry that does not point back is no pair and written ".".
+// Records that share a name but not their sequence start a group of their own, so no sequence
+// is lost. Throws std::runtime_error, before writing anything, when a record's pairs cross in
+// more levels than there are bracket kinds.
 template <class List> void to_mixed_fasta(const List& records, std::ostream& stream)
 {
+    std::string line;
+    for (const auto& record : records)
+        if (!detail::crossing_bracket_line(record.partners, line))
+            throw std::runtime_error(
+                "The pairs of '" + range_text(record.name) +
+                "' cross in more than four levels, more than the brackets (), [], {} and <> "
+                "can write");
+
     std::string text;
     for (auto first = records.begin(); first != records.end();) {
         text += "> ";
@@ -162,10 +182,9 @@ template <class List> void to_mixed_fasta(const List& records, std::ostream& str
         text += '\n';
         auto record = first;
         do {
-            unsigned long base = 1;
-            for (unsigned long partner : record->partners) {
-                text += partner == 0 ? '.' : base < partner ? '(' : ')';
-                ++base;
+            detail::crossing_bracket_line(record->partners, line);
+            for (std::size_t from = 0; from < line.size(); from += detail::write_part) {
+                text.append(line, from, detail::write_part);
                 detail::write_part_if_full(text, stream);
             }
             text += '\n';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ascii.hpp"
+#include "bracket_kinds.hpp"
 
 #include <cstddef>
 #include <iterator>
@@ -320,9 +321,11 @@ namespace detail {
 
 // Finds the next base pair of a structure, in order of opening column. The caller starts with
 // `it` and `partner` at the begin of the record's pair walk, `end` at its end and `columns` at
-// (0, 0). On true, `it` stands on "(" and `partner` on its ")", and `columns` holds their
-// columns. Only "(" and ")" are matched; a surplus ")" is skipped, and a "(" whose partner is
-// missing ends the enumeration. Finding a partner scans forward from its opening bracket.
+// (0, 0). On true, `it` stands on an opening bracket and `partner` on its closing one, and
+// `columns` holds their columns. Each bracket kind ("()", "[]", "{}", "<>") is matched with its
+// own kind only, so pairs of different kinds may cross; a surplus closing bracket is skipped,
+// and an opening bracket whose partner is missing ends the enumeration. Finding a partner scans
+// forward from its opening bracket.
 template <class PairWalk, class Columns>
 bool get_next_brace_pair(PairWalk& it, PairWalk& partner, PairWalk& end, Columns& columns)
 {
@@ -332,12 +335,15 @@ bool get_next_brace_pair(PairWalk& it, PairWalk& partner, PairWalk& end, Columns
         ++it;
         ++columns.first;
     }
-    while (it != end && *it.first != '(') {
+    int kind = -1;
+    while (it != end && (kind = brackets::opening_kind(*it.first)) < 0) {
         ++it;
         ++columns.first;
     }
     if (it == end)
         return false;
+    const char open = brackets::opening[kind];
+    const char close = brackets::closing[kind];
     columns.second = columns.first;
     partner = it;
     unsigned long depth = 0;
@@ -349,12 +355,12 @@ bool get_next_brace_pair(PairWalk& it, PairWalk& partner, PairWalk& end, Columns
         if (partner == end)
             return false;
         const char c = *partner.first;
-        if (c == ')') {
+        if (c == close) {
             if (depth == 0)
                 return true;
             --depth;
         }
-        else if (c == '(')
+        else if (c == open)
             ++depth;
     }
 }

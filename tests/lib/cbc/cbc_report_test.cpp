@@ -32,7 +32,9 @@ const std::string three_records = ">a b\nGGAUAAAAUCC\n((((...))))\n"
                                   ">e\ncuauaaaaugg\n((((...))))\n";
 
 const std::string header =
-    "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\n";
+    "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\t"
+    "earlier_opening_position\tearlier_closing_position\tlater_opening_position\t"
+    "later_closing_position\n";
 
 template <class Classifier> std::string report(const sequence_list& list, const Classifier& c)
 {
@@ -53,21 +55,37 @@ sequence_list read_bdb(const std::string& text)
 TEST(CbcReport, ListsEveryCbcAndHemiCbc)
 {
     const sequence_list list = read_bdb(three_records);
-    EXPECT_EQ(report(list, PairSensor()), header + "a_b\tc_d\tCBC\t1\t11\tG-C\tC-G\n"
-                                                   "a_b\tc_d\themi-CBC\t2\t10\tG-C\tG-U\n"
-                                                   "a_b\tc_d\tCBC\t4\t8\tU-A\tG-C\n"
-                                                   "a_b\te\tCBC\t1\t11\tG-C\tC-G\n"
-                                                   "c_d\te\tCBC\t2\t10\tG-U\tU-G\n"
-                                                   "c_d\te\tCBC\t4\t8\tG-C\tU-A\n");
+    EXPECT_EQ(report(list, PairSensor()), header +
+                                              "a_b\tc_d\tCBC\t1\t11\tG-C\tC-G\t1\t11\t1\t11\n"
+                                              "a_b\tc_d\themi-CBC\t2\t10\tG-C\tG-U\t2\t10\t2\t10\n"
+                                              "a_b\tc_d\tCBC\t4\t8\tU-A\tG-C\t4\t8\t4\t8\n"
+                                              "a_b\te\tCBC\t1\t11\tG-C\tC-G\t1\t11\t1\t11\n"
+                                              "c_d\te\tCBC\t2\t10\tG-U\tU-G\t2\t10\t2\t10\n"
+                                              "c_d\te\tCBC\t4\t8\tG-C\tU-A\t4\t8\t4\t8\n");
     // G-C to U-G is a CBC only by the order-free definition.
-    EXPECT_EQ(report(list, symmetric_pair_sensor()), header +
-                                                         "a_b\tc_d\tCBC\t1\t11\tG-C\tC-G\n"
-                                                         "a_b\tc_d\themi-CBC\t2\t10\tG-C\tG-U\n"
-                                                         "a_b\tc_d\tCBC\t4\t8\tU-A\tG-C\n"
-                                                         "a_b\te\tCBC\t1\t11\tG-C\tC-G\n"
-                                                         "a_b\te\tCBC\t2\t10\tG-C\tU-G\n"
-                                                         "c_d\te\tCBC\t2\t10\tG-U\tU-G\n"
-                                                         "c_d\te\tCBC\t4\t8\tG-C\tU-A\n");
+    EXPECT_EQ(report(list, symmetric_pair_sensor()),
+              header + "a_b\tc_d\tCBC\t1\t11\tG-C\tC-G\t1\t11\t1\t11\n"
+                       "a_b\tc_d\themi-CBC\t2\t10\tG-C\tG-U\t2\t10\t2\t10\n"
+                       "a_b\tc_d\tCBC\t4\t8\tU-A\tG-C\t4\t8\t4\t8\n"
+                       "a_b\te\tCBC\t1\t11\tG-C\tC-G\t1\t11\t1\t11\n"
+                       "a_b\te\tCBC\t2\t10\tG-C\tU-G\t2\t10\t2\t10\n"
+                       "c_d\te\tCBC\t2\t10\tG-U\tU-G\t2\t10\t2\t10\n"
+                       "c_d\te\tCBC\t4\t8\tG-C\tU-A\t4\t8\t4\t8\n");
+}
+
+// Positions count the bases of each sequence without its gaps, so they differ between records
+// and from the columns; a column list keeps the rows of the pairs inside it.
+TEST(CbcReport, GivesPositionsInTheSequencesWithoutGaps)
+{
+    const sequence_list list = read_bdb(">a\nG-GAAAC-C\n(.(...).)\n"
+                                        ">b\nCUC-AAGAG\n(.(...).)\n");
+    EXPECT_EQ(report(list, PairSensor()), header + "a\tb\tCBC\t1\t9\tG-C\tC-G\t1\t7\t1\t8\n"
+                                                   "a\tb\tCBC\t3\t7\tG-C\tC-G\t2\t6\t3\t6\n");
+    const names_view names(list);
+    std::ostringstream out;
+    phylokit::write_cbc_report(out, view(list), names.name_begin(), names.name_end(), PairSensor(),
+                               phylokit::column_selection("2-8"));
+    EXPECT_EQ(out.str(), header + "a\tb\tCBC\t3\t7\tG-C\tC-G\t2\t6\t3\t6\n");
 }
 
 TEST(CbcReport, NoChangeLeavesTheHeaderAlone)
@@ -154,7 +172,12 @@ template <class Classifier> void check_changes(const sequence_list& list, const 
                            std::to_string(change.close + 1) + "\t";
         expected_report +=
             {rna(change.earlier_open_base), '-', rna(change.earlier_close_base), '\t',
-             rna(change.later_open_base),   '-', rna(change.later_close_base),   '\n'};
+             rna(change.later_open_base),   '-', rna(change.later_close_base)};
+        for (const unsigned long long position :
+             {change.earlier_open_position, change.earlier_close_position,
+              change.later_open_position, change.later_close_position})
+            expected_report += "\t" + std::to_string(position);
+        expected_report += '\n';
         return true;
     });
     for (unsigned long i = 0; i < n; ++i)

@@ -133,6 +133,14 @@ const distance_case distance_cases[] = {
      "a GGGAAACCC\nb CCCAAAGGG\nc CCCAAAGGG\na (((...)))\nb (((...)))\n",
      {0, 3, 0, 3, 0, 0, 0, 0, 0}},
     {"one record", parse_bdb, ">a\nGGGAAACCC\n(((...)))\n", {0}},
+    {"pairs of a pseudoknot count too",
+     parse_bdb,
+     ">a\nGGACCACCAAGG\n((.[[.))..]]\n>b\nCCAGGAGGAACC\n((.[[.))..]]\n",
+     {0, 4, 4, 0}},
+    {"each bracket kind pairs with its own kind",
+     parse_bdb,
+     ">a\nGGACCACCAAGG\n((.{{.))..}}\n>b\nGGAGGACCAACC\n((.{{.))..}}\n",
+     {0, 2, 2, 0}},
 };
 
 TEST(ComputeDistance, CountsSharedPairsRatedCbc)

@@ -4,6 +4,8 @@
 #include "bdb_parser.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
+#include "column_selection.hpp"
+#include "compared_pair_sensor.hpp"
 #include "count_matrix_text.hpp"
 #include "count_triangle.hpp"
 #include "forester_parser.hpp"
@@ -14,6 +16,7 @@
 #include "symmetric_pair_sensor.hpp"
 #include "temp_file.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
@@ -89,10 +92,48 @@ TEST(PairwiseCounts, EqualThePlainCountOnRandomAlignmentsForEveryClassifier)
             expect_rescan_counts(list, hemi_pair_sensor());
         }
         {
+            SCOPED_TRACE("compared_pair_sensor");
+            expect_rescan_counts(list, compared_pair_sensor());
+        }
+        {
             SCOPED_TRACE("many classes");
             expect_rescan_counts(list, many_classes());
         }
     }
+}
+
+// Two classifiers counted in one pass give what each gives alone: coded together (a CBC
+// classifier with compared pairs, or with hemi-CBCs), and counted one after the other when
+// their ratings fall into too many classes; progress rises to all pairs of records either way.
+struct step_recorder : ProgressSink {
+    bool update(unsigned long step, const std::string&) override
+    {
+        steps.push_back(step);
+        return true;
+    }
+    std::vector<unsigned long> steps;
+};
+
+TEST(PairwiseCounts, TwoClassifiersInOnePassCountAsEachAlone)
+{
+    std::mt19937 random(2525);
+    temp_file file(random_forester_alignment(random, 70));
+    sequence_list list;
+    parse_forester(file.path(), list);
+    const phylokit::column_selection all;
+    const auto expect_both = [&](const auto& first, const auto& second) {
+        step_recorder progress;
+        const auto both =
+            phylokit::pairwise_counts_of_both(view(list), first, second, all, progress);
+        EXPECT_EQ(square(both.first).cells, counted_by_rescan(list, first).cells);
+        EXPECT_EQ(square(both.second).cells, counted_by_rescan(list, second).cells);
+        ASSERT_FALSE(progress.steps.empty());
+        EXPECT_TRUE(std::is_sorted(progress.steps.begin(), progress.steps.end()));
+        EXPECT_EQ(progress.steps.back(), list.size() * (list.size() - 1) / 2);
+    };
+    expect_both(PairSensor(), compared_pair_sensor());
+    expect_both(symmetric_pair_sensor(), hemi_pair_sensor());
+    expect_both(many_classes(), compared_pair_sensor());
 }
 
 // More than 255 shared pairs, so that the byte tallies of a row are added up more than once:
@@ -122,6 +163,12 @@ TEST(PairwiseCounts, CountMoreSharedPairsThanAByteHolds)
     expect_rescan_counts(list, hemi_pair_sensor());
     const phylokit::count_triangle counts = phylokit::pairwise_counts(view(list), PairSensor());
     EXPECT_GT(counts.largest(), 255u);
+    ProgressSink ignored;
+    const auto both = phylokit::pairwise_counts_of_both(
+        view(list), PairSensor(), compared_pair_sensor(), phylokit::column_selection(), ignored);
+    EXPECT_EQ(square(both.first).cells, square(counts).cells);
+    EXPECT_EQ(square(both.second).cells, counted_by_rescan(list, compared_pair_sensor()).cells);
+    EXPECT_GT(both.second.largest(), 255u);
 }
 
 // The classes of PairSensor's table over the bases that occur: one per canonical pair in its

@@ -4,6 +4,7 @@
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,39 @@ TEST(DistanceRun, FewSequences)
     EXPECT_EQ(distance_text(">only one\nACGT\n"), "1\nonly_one  0.00000e+00\n");
     EXPECT_EQ(distance_text(">x\nACGT\n>y\nACGA\n"),
               "2\nx  0.00000e+00  3.04099e-01\ny  3.04099e-01  0.00000e+00\n");
+}
+
+TEST(DistanceRun, MatricesInPhylipsLayoutAndAsCsv)
+{
+    distance_options phylip;
+    phylip.format = phylokit::matrix_format::phylip;
+    EXPECT_EQ(distance_text(three, phylip), "    3\n"
+                                            "a          0.000000 0.107326 0.383119\n"
+                                            "bb         0.107326 0.000000 0.232616\n"
+                                            "c          0.383119 0.232616 0.000000\n");
+    distance_options csv;
+    csv.format = phylokit::matrix_format::csv;
+    // The distances whole, as the shortest text that reads back to the same double.
+    std::istringstream rows(distance_text(three, csv));
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line, ",a,bb,c");
+    const double expected[3][3] = {
+        {0, 0.107326, 0.383119}, {0.107326, 0, 0.232616}, {0.383119, 0.232616, 0}};
+    for (const auto& [row, name] : {std::pair<int, std::string>{0, "a"}, {1, "bb"}, {2, "c"}}) {
+        ASSERT_TRUE(std::getline(rows, line));
+        std::istringstream fields(line);
+        std::string field;
+        std::getline(fields, field, ',');
+        EXPECT_EQ(field, name);
+        for (int column = 0; column < 3; ++column) {
+            ASSERT_TRUE(std::getline(fields, field, ','));
+            EXPECT_NEAR(std::stod(field), expected[row][column], 5e-7);
+            EXPECT_GT(field.size(), column == row ? 0u : 9u) << field;
+        }
+    }
+    EXPECT_FALSE(std::getline(rows, line));
+    EXPECT_THROW(distance_text(">a name\nACGT\n>b\nACGA\n", phylip), std::runtime_error);
 }
 
 TEST(DistanceRun, GtrWithJukesCantorRatesAgreesWithJukesCantor)

@@ -134,7 +134,7 @@ struct run_case {
 
 const run_case run_cases[] = {
     // The bracket-dot-bracket reader would read two records here, "----" being a structure.
-    {"text both RNAforester and bracket-dot-bracket accept", ">s1\nACGU\n((..))\n----\n",
+    {"text both RNAforester and bracket-dot-bracket accept", ">s1\nACGU\n(..)\n----\n",
      "1\ns1 0\n"},
     // The RNAforester reader appends s1 from the header before it fails.
     {"RNAforester fails part-way, bracket-dot-bracket reads",
@@ -247,20 +247,22 @@ const variant_case variant_cases[] = {
     {"groups", options_of(pairsens_output::groups),
      "Chlamydomonas_reinhardtii Gonium_pectorale\nChlamydomonas_incerta\nVolvox_carteri\n"},
     {"report, directed", options_of(pairsens_output::report),
-     "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\n"
-     "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t1\t9\tG-C\tC-G\n"
-     "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t2\t8\tG-C\tC-G\n"
-     "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t3\t7\tG-C\tC-G\n"
-     "Chlamydomonas_reinhardtii\tVolvox_carteri\tCBC\t3\t7\tG-C\tU-A\n"
-     "Chlamydomonas_reinhardtii\tVolvox_carteri\tCBC\t10\t21\tA-U\tU-A\n"
-     "Chlamydomonas_reinhardtii\tGonium_pectorale\themi-CBC\t3\t7\tG-C\tG-U\n"
-     "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t1\t9\tC-G\tG-C\n"
-     "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t2\t8\tC-G\tG-C\n"
-     "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t3\t7\tC-G\tU-A\n"
-     "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t10\t21\tA-U\tU-A\n"
-     "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t1\t9\tC-G\tG-C\n"
-     "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t2\t8\tC-G\tG-C\n"
-     "Volvox_carteri\tGonium_pectorale\tCBC\t10\t21\tU-A\tA-U\n"},
+     "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\t"
+     "earlier_opening_position\tearlier_closing_position\tlater_opening_position\t"
+     "later_closing_position\n"
+     "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t1\t9\tG-C\tC-G\t1\t9\t1\t9\n"
+     "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t2\t8\tG-C\tC-G\t2\t8\t2\t8\n"
+     "Chlamydomonas_reinhardtii\tChlamydomonas_incerta\tCBC\t3\t7\tG-C\tC-G\t3\t7\t3\t7\n"
+     "Chlamydomonas_reinhardtii\tVolvox_carteri\tCBC\t3\t7\tG-C\tU-A\t3\t7\t3\t7\n"
+     "Chlamydomonas_reinhardtii\tVolvox_carteri\tCBC\t10\t21\tA-U\tU-A\t10\t21\t10\t21\n"
+     "Chlamydomonas_reinhardtii\tGonium_pectorale\themi-CBC\t3\t7\tG-C\tG-U\t3\t7\t3\t7\n"
+     "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t1\t9\tC-G\tG-C\t1\t9\t1\t9\n"
+     "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t2\t8\tC-G\tG-C\t2\t8\t2\t8\n"
+     "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t3\t7\tC-G\tU-A\t3\t7\t3\t7\n"
+     "Chlamydomonas_incerta\tVolvox_carteri\tCBC\t10\t21\tA-U\tU-A\t10\t21\t10\t21\n"
+     "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t1\t9\tC-G\tG-C\t1\t9\t1\t9\n"
+     "Chlamydomonas_incerta\tGonium_pectorale\tCBC\t2\t8\tC-G\tG-C\t2\t8\t2\t8\n"
+     "Volvox_carteri\tGonium_pectorale\tCBC\t10\t21\tU-A\tA-U\t10\t21\t10\t21\n"},
 };
 
 TEST(PairsensRun, VariantsCountReportAndGroup)
@@ -272,6 +274,58 @@ TEST(PairsensRun, VariantsCountReportAndGroup)
         EXPECT_EQ(pairsens_text(file.path(), c.options), c.text);
         EXPECT_EQ(streamed(file.path(), c.options), c.text);
     }
+}
+
+pairsens_options formatted(pairsens_output output, phylokit::matrix_format format)
+{
+    pairsens_options options = options_of(output);
+    options.format = format;
+    return options;
+}
+
+// The matrices for other programs carry the names as they stand; PHYLIP's field refuses the
+// long ones before anything is counted or written.
+TEST(PairsensRun, MatricesInPhylipsLayoutAndAsCsv)
+{
+    temp_file file(green_algae);
+    EXPECT_EQ(pairsens_text(file.path(),
+                            formatted(pairsens_output::matrix, phylokit::matrix_format::csv)),
+              ",Chlamydomonas reinhardtii,Chlamydomonas incerta,Volvox carteri,Gonium pectorale\n"
+              "Chlamydomonas reinhardtii,0,3,2,0\n"
+              "Chlamydomonas incerta,3,0,4,2\n"
+              "Volvox carteri,2,4,0,1\n"
+              "Gonium pectorale,0,2,1,0\n");
+    EXPECT_EQ(streamed(file.path(), formatted(pairsens_output::hemi, phylokit::matrix_format::csv)),
+              ",Chlamydomonas reinhardtii,Chlamydomonas incerta,Volvox carteri,Gonium pectorale\n"
+              "Chlamydomonas reinhardtii,0,0,0,1\n"
+              "Chlamydomonas incerta,0,0,0,0\n"
+              "Volvox carteri,0,0,0,0\n"
+              "Gonium pectorale,1,0,0,0\n");
+
+    recording_progress progress;
+    std::ostringstream out;
+    EXPECT_THROW(run_pairsens(file.path(),
+                              formatted(pairsens_output::matrix, phylokit::matrix_format::phylip),
+                              out, progress),
+                 std::runtime_error);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(progress.steps.empty());
+
+    std::string short_names = green_algae;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"Chlamydomonas reinhardtii", "C.rein"},
+          {"Chlamydomonas incerta", "C.inc"},
+          {"Volvox carteri", "Volvox"},
+          {"Gonium pectorale", "Gonium_pec"}})
+        short_names.replace(short_names.find(from), from.size(), to);
+    temp_file short_file(short_names);
+    EXPECT_EQ(pairsens_text(short_file.path(),
+                            formatted(pairsens_output::matrix, phylokit::matrix_format::phylip)),
+              "    4\n"
+              "C.rein     0 3 2 0\n"
+              "C.inc      3 0 4 2\n"
+              "Volvox     2 4 0 1\n"
+              "Gonium_pec 0 2 1 0\n");
 }
 
 // The matrix that print_distance_matrix prints for the plain pair-by-pair count of `list`.
@@ -293,7 +347,7 @@ TEST(PairsensRun, MatricesArePrintedPlainCountsOnRandomAlignments)
     std::mt19937 random(1517);
     for (int records : {2, 45, 300}) {
         SCOPED_TRACE(records);
-        const temp_file file(random_forester_alignment(random, records));
+        const temp_file file(random_forester_alignment(random, records, record_faults::left_out));
         sequence_list list;
         parse_forester(file.path(), list);
         const std::string directed = printed_rescan(list, PairSensor());

@@ -62,9 +62,11 @@ const fasta_case fasta_cases[] = {
      "> dG = -1\nG\n.\n\n> dG = -1\nU\n.\n.\n\n"},
     {"partner rules", "3 dG = 1 p\n1 a 0 2 3 1\n2 c 1 3 0 2\n3 g 2 0 1 3\n", "> p\nACG\n(.)\n\n"},
     {"unpaired bases", "2 dG = 1 u\n1 A 0 2 0 1\n2 C 1 0 0 2\n", "> u\nAC\n..\n\n"},
-    {"a partner equal to its own number closes", "1 dG = 1 s\n1 A 0 0 1 1\n", "> s\nA\n)\n\n"},
-    {"knots are written without repair",
-     "4 dG = 1 k\n1 A 0 2 3 1\n2 C 1 3 4 2\n3 G 2 4 1 3\n4 U 3 0 2 4\n", "> k\nACGU\n(())\n\n"},
+    {"a base paired with itself is no pair", "1 dG = 1 s\n1 A 0 0 1 1\n", "> s\nA\n.\n\n"},
+    {"partners that do not point back are no pairs",
+     "4 dG = 1 h\n1 A 0 2 3 1\n2 C 1 3 9 2\n3 G 2 4 0 3\n4 U 3 0 2 4\n", "> h\nACGU\n....\n\n"},
+    {"crossing pairs take the next kind",
+     "4 dG = 1 k\n1 A 0 2 3 1\n2 C 1 3 4 2\n3 G 2 4 1 3\n4 U 3 0 2 4\n", "> k\nACGU\n([)]\n\n"},
     {"T stays T", "2 dG = 1 d\n1 t 0 2 0 1\n2 T 1 0 0 2\n", "> d\nTT\n..\n\n"},
     {"NUL bytes in names reach the output", "1 dG = 1 a\0b\n1 G 0 0 0 1\n"s, "> a\0b\nG\n.\n\n"s},
     {"nothing for no records", "", ""},
@@ -153,6 +155,78 @@ TEST(ToCt, WritesOneEntryPerRecord)
     }
 }
 
+// CT text of one entry named "k" whose partners are `partners`; bases are all "A".
+std::string ct_entry(const std::vector<unsigned long>& partners)
+{
+    std::string text = std::to_string(partners.size()) + " dG = -1 k\n";
+    for (std::size_t i = 1; i <= partners.size(); ++i)
+        text += std::to_string(i) + " A " + std::to_string(i - 1) + " " +
+                std::to_string(i == partners.size() ? 0 : i + 1) + " " +
+                std::to_string(partners[i - 1]) + " " + std::to_string(i) + "\n";
+    return text;
+}
+
+// The partners of a bracket line, as the CT writer pairs its brackets.
+std::vector<unsigned long> partners_of(const std::string& structure)
+{
+    const std::string bdb = ">k\n" + std::string(structure.size(), 'A') + "\n" + structure + "\n";
+    return read(parse_ct, ct_of(read(parse_bdb, bdb))).front().partners;
+}
+
+TEST(ToMixedFasta, PutsCrossingPairsOnLevelsInOrderOfTheirFirstBase)
+{
+    struct level_case {
+        const char* name;
+        std::string structure;
+    };
+    // Each line is what the greedy rule writes for its pairs, so reading it back and writing it
+    // again must give the same line.
+    const level_case cases[] = {
+        {"nested only", "((..((...))..))...(.)"},
+        {"one crossing level, the stem that opens first keeps ()", "((((..[[[..))))..]]]"},
+        {"two crossing levels", "((..[[..{{..))..]]..}}"},
+        {"three crossing levels", "(.[.{.<.).].}.>"},
+        {"a later pair goes back to () once the crossing is closed", "(([[))]]..((..[[..))]]"},
+        {"four levels at once", "((.[[.{{.)).(.<<.).]].}}>>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned long> partners = partners_of(c.structure);
+        const sequence_list records = read(parse_ct, ct_entry(partners));
+        const std::string bdb = fasta_of(records);
+        EXPECT_EQ(bdb,
+                  "> k\n" + std::string(c.structure.size(), 'A') + "\n" + c.structure + "\n\n");
+        // CT, bracket-dot-bracket and CT again: every pair is kept.
+        EXPECT_EQ(read(parse_ct, ct_of(read(parse_bdb, bdb))).front().partners, partners);
+    }
+    // The rule is greedy: a short stem that opens first keeps (), the long one that crosses it
+    // gets [].
+    EXPECT_EQ(fasta_of(read(parse_ct, ct_entry(partners_of("([[[[)..]]]]")))),
+              "> k\nAAAAAAAAAAAA\n([[[[)..]]]]\n\n");
+}
+
+TEST(ToMixedFasta, RefusesPairsThatCrossInMoreLevelsThanThereAreBrackets)
+{
+    // Five pairs that all cross each other: 1-6, 2-7, 3-8, 4-9, 5-10.
+    std::vector<unsigned long> partners(10);
+    for (unsigned long i = 1; i <= 5; ++i) {
+        partners[i - 1] = i + 5;
+        partners[i + 4] = i;
+    }
+    std::ostringstream out;
+    try {
+        to_mixed_fasta(read(parse_ct, ct_entry(partners)), out);
+        FAIL() << "written";
+    }
+    catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "The pairs of 'k' cross in more than four levels, more "
+                                         "than the brackets (), [], {} and <> can write");
+    }
+    EXPECT_EQ(out.str(), "");
+    partners[4] = partners[9] = 0;
+    EXPECT_EQ(fasta_of(read(parse_ct, ct_entry(partners))), "> k\nAAAAAAAAAA\n([{<.)]}>.\n\n");
+}
+
 TEST(CompareRange, ComparesText)
 {
     const sequence_list list =
@@ -200,6 +274,9 @@ TEST(PartnerColumns, ScanAnswers)
         {"opening bracket never closed", "(()", {0, 3, 2}},
         {"surplus closing bracket", "())(", {2, 1, 0, 0}},
         {"dots and dashes", "(-..-)", {6, 0, 0, 0, 0, 1}},
+        {"each kind with its own kind", "([{<)]}>", {5, 6, 7, 8, 1, 2, 3, 4}},
+        {"other kinds between a pair", "(<]>)", {5, 4, 0, 2, 1}},
+        {"unmatched of one kind, matched of another", "[(]", {3, 0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,13 +289,13 @@ TEST(PartnerColumns, ScanAnswers)
 TEST(PartnerColumns, OnePassAgreesWithTheScansAcrossPieces)
 {
     std::mt19937 random(4);
-    const char alphabet[] = "((())).-";
+    const char alphabet[] = "((()))[]{}<>.-";
     std::string text;
     std::vector<std::size_t> cuts;
     for (int n = 0; n < 200; ++n) {
         const std::size_t length = 1 + random() % 40;
         for (std::size_t i = 0; i < length; ++i)
-            text += alphabet[random() % 8];
+            text += alphabet[random() % (sizeof alphabet - 1)];
         cuts.push_back(text.size());
     }
     temp_file file(text);

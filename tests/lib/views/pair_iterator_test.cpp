@@ -1,8 +1,10 @@
+#include "base_pair_list.hpp"
 #include "bdb_parser.hpp"
 #include "pair_iterator.hpp"
 #include "temp_file.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +40,13 @@ const pair_case pair_cases[] = {
     {"side by side", ">a\nAAAAAA\n(.)(.)\n", {{0, 2}, {3, 5}}},
     {"missing partner ends the walk", ">a\nAAAA\n((.)\n", {}},
     {"surplus closing skipped", ">a\nAAAAAAA\n()).(.)\n", {{0, 1}, {4, 6}}},
-    {"other brackets ignored", ">a\nAAAAAA\n-(--)-\n", {{1, 4}}},
+    {"dashes skipped", ">a\nAAAAAA\n-(--)-\n", {{1, 4}}},
+    {"each kind pairs with its own kind",
+     ">a\nAAAAAAAA\n([{<)]}>\n",
+     {{0, 4}, {1, 5}, {2, 6}, {3, 7}}},
+    {"crossing stems", ">a\nAAAAAAAAAAAA\n((..[[..))]]\n", {{0, 9}, {1, 8}, {4, 11}, {5, 10}}},
+    {"missing partner of any kind ends the walk", ">a\nAAAAAAAA\n(.)[.<.>\n", {{0, 2}}},
+    {"surplus closing of another kind skipped", ">a\nAAAAAA\n(]}>.)\n", {{0, 5}}},
     {"no round brackets", ">a\nAAAAAA\n......\n", {}},
     {"structure longer than sequence", ">a\nAA\n(....)\n", {{0, 5}}},
 };
@@ -102,6 +110,47 @@ TEST(PairIterator, BracketsAndBasesOfFoundPairs)
     EXPECT_EQ(*partner.first, ')');
     EXPECT_EQ(*it.second, 'G');
     EXPECT_EQ(*partner.second, 'U');
+}
+
+// The one-pass list of the counting finds exactly the pairs of the forward scans, in the same
+// order, whatever the kinds of brackets and however they cross, nest or fail to match.
+TEST(BasePairList, AgreesWithTheScansForEveryBracketKind)
+{
+    std::mt19937 random(27);
+    const char alphabet[] = "(((([[{<)))]]}>..-";
+    const std::size_t letters = sizeof alphabet - 1;
+    std::string text;
+    for (int n = 0; n < 300; ++n) {
+        const std::size_t length = 1 + random() % 30;
+        text += ">r\n" + std::string(length - random() % 3 * (length / 4), 'A') + "\n";
+        text += '(';
+        for (std::size_t i = 1; i < length; ++i)
+            text += alphabet[random() % letters];
+        text += '\n';
+    }
+    temp_file file(text);
+    sequence_list all;
+    parse_bdb(file.path(), all);
+    ASSERT_EQ(all.size(), 300u);
+    std::vector<phylokit::detail::base_pair<unsigned long>> pairs;
+    std::vector<std::size_t> stack;
+    for (auto record = all.begin(); record != all.end(); ++record) {
+        sequence_list one{*record};
+        view v(one);
+        pairs.clear();
+        ASSERT_TRUE(phylokit::detail::append_base_pairs(v, v.begin(), pairs, stack));
+        std::vector<columns> listed;
+        for (const auto& p : pairs)
+            listed.emplace_back(p.open, p.close);
+        // The scans report pairs beyond the sequence too; the list leaves them out.
+        std::vector<columns> scanned;
+        for (const columns& p : pairs_of(one))
+            if (p.second < record->sequence_length)
+                scanned.push_back(p);
+        SCOPED_TRACE(std::string(record->fold_ranges.front().first.address(),
+                                 record->fold_ranges.front().second.address()));
+        EXPECT_EQ(listed, scanned);
+    }
 }
 
 TEST(ToUpperIterator, ChangesOnlyAsciiLetters)

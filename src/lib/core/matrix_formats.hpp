@@ -1,0 +1,146 @@
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The layouts a distance matrix is written in for other programs, beside the tools' own one
+// (the count line, then per record its name and values, aligned):
+//
+// - PHYLIP's square layout, which neighbor, fitch and kitsch read: the count right-justified in
+//   5 columns, then per record its name left-justified in a field of 10 characters and its
+//   values, each after one blank, on one line. A name must have 1 to 10 characters and no blank,
+//   as the field holds no more and PHYLIP takes blanks as part of the name.
+// - CSV: a header row of an empty cell and the names, then per record its name and its values.
+//   A name holding a comma, a double quote or a line break is quoted, its quotes doubled.
+//
+// Values are written as numbers that every locale and program reads alike: whole numbers as
+// digits, other values as PHYLIP's programs write them (six decimals) in PHYLIP's layout and as
+// the shortest text that reads back to the same double in CSV.
+namespace phylokit {
+
+enum class matrix_format { own, phylip, csv };
+
+// The format named "helixor", "phylip" or "csv"; false for any other name.
+inline bool matrix_format_named(const std::string& name, matrix_format& format)
+{
+    if (name == "helixor")
+        format = matrix_format::own;
+    else if (name == "phylip")
+        format = matrix_format::phylip;
+    else if (name == "csv")
+        format = matrix_format::csv;
+    else
+        return false;
+    return true;
+}
+
+// Throws std::runtime_error, naming the first name that PHYLIP's name field cannot hold and
+// pointing to CSV, which holds any name.
+inline void check_phylip_names(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (name.empty() || name.size() > 10 || name.find_first_of(" \t") != std::string::npos)
+            throw std::runtime_error(
+                "The name '" + name +
+                "' does not fit PHYLIP's name field of 1 to 10 characters without blanks; "
+                "use --format csv for such names");
+}
+
+namespace detail {
+
+inline void append_value(std::string& text, std::uint32_t value, matrix_format)
+{
+    char digits[std::numeric_limits<std::uint32_t>::digits10 + 1];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+inline void append_value(std::string& text, double value, matrix_format format)
+{
+    char digits[400];
+    const std::to_chars_result written =
+        format == matrix_format::phylip
+            ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6)
+            : std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, written.ptr);
+}
+
+inline void append_csv_field(std::string& text, const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        text += field;
+        return;
+    }
+    text += '"';
+    for (char c : field) {
+        if (c == '"')
+            text += '"';
+        text += c;
+    }
+    text += '"';
+}
+
+inline void write_text(std::ostream& out, std::string& text)
+{
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+}
+
+} // namespace detail
+
+// Writes the n by n matrix whose cell (i, j) is `cell(i, j)` (a std::uint32_t count or a
+// double distance), with `names[i]` for record i, in PHYLIP's layout; a row at a time, so that
+// no whole text is made. Throws std::runtime_error before writing anything when a name does not
+// fit the layout (check_phylip_names). A stream error stops the writing and stays in the
+// stream's state.
+template <class Cell>
+void write_phylip_matrix(std::ostream& out, const std::vector<std::string>& names, Cell cell)
+{
+    check_phylip_names(names);
+    const std::size_t n = names.size();
+    const std::string count = std::to_string(n);
+    std::string text(count.size() < 5 ? 5 - count.size() : 0, ' ');
+    text += count;
+    text += '\n';
+    detail::write_text(out, text);
+    for (std::size_t i = 0; i < n && out; ++i) {
+        text = names[i];
+        text.append(10 - names[i].size(), ' ');
+        for (std::size_t j = 0; j < n; ++j) {
+            text += ' ';
+            detail::append_value(text, cell(i, j), matrix_format::phylip);
+        }
+        text += '\n';
+        detail::write_text(out, text);
+    }
+}
+
+// The same matrix as CSV, a row at a time; any name is written.
+template <class Cell>
+void write_csv_matrix(std::ostream& out, const std::vector<std::string>& names, Cell cell)
+{
+    const std::size_t n = names.size();
+    std::string text;
+    for (const std::string& name : names) {
+        text += ',';
+        detail::append_csv_field(text, name);
+    }
+    text += '\n';
+    detail::write_text(out, text);
+    for (std::size_t i = 0; i < n && out; ++i) {
+        detail::append_csv_field(text, names[i]);
+        for (std::size_t j = 0; j < n; ++j) {
+            text += ',';
+            detail::append_value(text, cell(i, j), matrix_format::csv);
+        }
+        text += '\n';
+        detail::write_text(out, text);
+    }
+}
+
+} // namespace phylokit
