@@ -1,23 +1,30 @@
 #pragma once
 
+#include "open_file_name.hpp"
+
+#include <memory>
 #include <string>
 
-// The file a subcommand reads. A path is used as it is; "-" or no argument copies standard
-// input into a temporary file, which is removed when this object goes, because the readers
-// take a path.
+// The file a subcommand reads. A regular file (or anything else the readers refuse by name, a
+// directory say) is used as it is. Standard input ("-" or no argument) and a FILE that is a pipe
+// or a device (`<(cat x)`, /dev/stdin) are copied into a temporary file, because the readers
+// map a regular file; the copy is removed from its folder as soon as it is made, so that it
+// cannot outlive the run however the run ends, and stays open for the run under a name
+// (open_file_name): the temporary file's name for standard input, the FILE as given for a pipe.
+// The copy may take at most the memory the run may take (phylokit::usable_memory_bytes): an
+// endless input is refused rather than filling the disk.
 class input_file {
   public:
     explicit input_file(const std::string& argument);
-    ~input_file();
-    input_file(const input_file&) = delete;
-    input_file& operator=(const input_file&) = delete;
 
     const std::string& path() const { return path_; }
-    bool is_standard_input() const { return temporary_; }
+    // Whether the path is the name of the copy of standard input, which no message should give.
+    bool is_standard_input() const { return standard_input_; }
 
   private:
     std::string path_;
-    bool temporary_ = false;
+    std::unique_ptr<open_file_name> copy_;
+    bool standard_input_ = false;
 };
 
 // `message` with every mention of `temporary_path`, the file that standard input was copied to,

@@ -2,6 +2,7 @@
 #include "subcommand_frame.hpp"
 
 #include <iostream>
+#include <string>
 
 #ifndef HELIXOR_VERSION
 #define HELIXOR_VERSION "unknown"
@@ -9,20 +10,22 @@
 
 namespace {
 
-void print_help(std::ostream& out)
+std::string help_text()
 {
-    out << "Usage: helixor-cli SUBCOMMAND [OPTIONS] [FILE]\n"
-           "\n"
-           "Reads FILE, or standard input when FILE is \"-\" or absent, and writes the result\n"
-           "to standard output.\n"
-           "\n"
-           "Subcommands:\n";
+    std::string text = "Usage: helixor-cli SUBCOMMAND [OPTIONS] [FILE]\n"
+                       "\n"
+                       "Reads FILE, or standard input when FILE is \"-\" or absent, and writes the "
+                       "result\n"
+                       "to standard output.\n"
+                       "\n"
+                       "Subcommands:\n";
     for (const command& c : all_commands())
-        out << c.overview() << "\n";
-    out << "\n"
-           "  helixor-cli --help | --version | SUBCOMMAND --help\n"
-           "\n"
-           "Exit status: 0 on success, 1 when the input is rejected, 2 on a usage error.\n";
+        text += c.overview() + "\n";
+    text += "\n"
+            "  helixor-cli --help | --version | SUBCOMMAND --help\n"
+            "\n"
+            "Exit status: 0 on success, 1 when the input is rejected, 2 on a usage error.\n";
+    return text;
 }
 
 } // namespace
@@ -40,13 +43,10 @@ int main(int argc, char** argv)
 
     const std::string first = argv[1];
     if (first == "--help" || first == "-h") {
-        print_help(std::cout);
-        return exit_ok;
+        return write_standard_output(help_text());
     }
-    if (first == "--version") {
-        std::cout << "helixor-cli " HELIXOR_VERSION "\n";
-        return exit_ok;
-    }
+    if (first == "--version")
+        return write_standard_output("helixor-cli " HELIXOR_VERSION "\n");
 
     for (const command& c : all_commands()) {
         if (first != c.name)

@@ -142,7 +142,22 @@ int run_on_input(const std::string& file,
     }
     if (out && std::fflush(stdout) == 0)
         return exit_ok;
+    return failed_output();
+}
+
+int failed_output()
+{
     const std::string reason = errno != 0 ? std::strerror(errno) : "write error";
     write_message("helixor-cli: could not write to standard output: " + reason);
     return exit_rejected;
+}
+
+int write_standard_output(const std::string& text)
+{
+    errno = 0;
+    std::cout << text;
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0)
+        return exit_ok;
+    return failed_output();
 }

@@ -36,6 +36,14 @@ int parse_subcommand_arguments(const subcommand_spec& spec, const std::vector<st
 // The value given to `option`, or nullptr when it was not given.
 const std::string* option_value(const subcommand_arguments& parsed, const std::string& option);
 
+// Writes `text` to standard output (help and version texts); exit_ok, or exit_rejected after
+// saying on standard error why the write failed, as every run does.
+int write_standard_output(const std::string& text);
+
+// Says on standard error that standard output could not be written, with the system's reason
+// in errno; returns exit_rejected.
+int failed_output();
+
 // Takes `args` into `request` by the subcommand's table: prints --help, or checks the values in
 // the table's order, then the options given together (combination_refusal), then whether each
 // option given has an effect with the others (option_action::without_effect). Returns the
@@ -49,10 +57,8 @@ std::optional<int> take_arguments(const subcommand_table<Request>& table,
     subcommand_arguments parsed;
     if (int status = parse_subcommand_arguments(table.spec, args, parsed); status != exit_ok)
         return status;
-    if (parsed.help) {
-        std::cout << help_text(table.spec);
-        return exit_ok;
-    }
+    if (parsed.help)
+        return write_standard_output(help_text(table.spec));
     const std::string name = table.spec.name;
     for (std::size_t k = 0; k < table.actions.size(); ++k) {
         const option_spec& option = table.spec.options[k];

@@ -376,6 +376,12 @@ void MainWindow::drawTree()
                 tr("The pairGrove output holds no tree to draw.\n") + QString::fromUtf8(e.what()));
         return;
     }
+    const QString problem = PhylogramDrawing(tree, QApplication::font()).whyNotDrawable();
+    if (!problem.isEmpty()) {
+        showBox(QMessageBox::Warning, tr("Draw Tree"),
+                tr("The tree in the pairGrove output cannot be drawn.\n") + problem);
+        return;
+    }
     auto* window = new TreeWindow(std::move(tree), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

@@ -2,8 +2,10 @@
 
 #include "ascii.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <system_error>
 
 // The numbers of distance matrices, as the matrix reader takes them in every layout it reads.
@@ -41,11 +43,19 @@ inline const char* number_end(const char* first, const char* last)
     return end;
 }
 
+// BIONJ rounds distances and branch lengths to single precision, which holds magnitudes up to
+// about 3.4e38, and a branch may come out half as long again as the longest distance: values
+// beyond this magnitude would give infinite lengths or a wrong tree.
+constexpr double largest_matrix_value = 1e38;
+
+// What a field makes as a matrix value.
+enum class value_kind { value, no_number, beyond_32_bits, beyond_largest, rounds_to_zero };
+
 // Reads [first, last) as a matrix value: a number as number_end takes it and nothing else, a
-// whole one within 32 bits, any other within the range of a double (read the same in every
-// locale; from_chars refuses a value beyond it, and one that would round to 0 but is not 0).
-// A whole number, the common case, is read in one pass.
-inline bool matrix_value(const char* first, const char* last, double& value)
+// whole one within 32 bits, any other within largest_matrix_value in magnitude and not so close
+// to 0 that a double would hold it as 0 (read the same in every locale). A whole number, the
+// common case, is read in one pass.
+inline value_kind read_matrix_value(const char* first, const char* last, double& value)
 {
     const char* p = first;
     const bool negative = p != last && *p == '-';
@@ -59,19 +69,60 @@ inline bool matrix_value(const char* first, const char* last, double& value)
             whole = whole * 10 + (*p - '0');
     }
     if (p == digits_start)
-        return false;
+        return value_kind::no_number;
     if (p == last) {
         if (whole > limit)
-            return false;
+            return value_kind::beyond_32_bits;
         value = static_cast<double>(negative ? -whole : whole);
-        return true;
+        return value_kind::value;
     }
     if (number_end(first, last) != last)
-        return false;
-    // from_chars takes no "+".
+        return value_kind::no_number;
+    // from_chars takes no "+", and refuses a value beyond a double's range, or one that would
+    // round to 0 but is not 0, leaving `read` as it was.
     const char* digits = *first == '+' ? first + 1 : first;
-    const std::from_chars_result read = std::from_chars(digits, last, value);
-    return read.ec == std::errc() && read.ptr == last && std::isfinite(value);
+    double read = 0;
+    const std::from_chars_result result = std::from_chars(digits, last, read);
+    if (result.ec == std::errc::result_out_of_range) {
+        const char* exponent =
+            std::find_if(digits, last, [](char c) { return c == 'e' || c == 'E'; });
+        const bool small = exponent != last && exponent + 1 != last && exponent[1] == '-';
+        return small ? value_kind::rounds_to_zero : value_kind::beyond_largest;
+    }
+    if (result.ec != std::errc() || result.ptr != last)
+        return value_kind::no_number;
+    if (!(std::fabs(read) <= largest_matrix_value))
+        return value_kind::beyond_largest;
+    value = read;
+    return value_kind::value;
+}
+
+inline bool matrix_value(const char* first, const char* last, double& value)
+{
+    return read_matrix_value(first, last, value) == value_kind::value;
+}
+
+// Why the number [first, last) is no value, in a sentence ending in a line break; empty for
+// a value and for what is no number at all.
+inline std::string value_problem(const char* first, const char* last)
+{
+    double ignored = 0;
+    const std::string number(first, last);
+    switch (read_matrix_value(first, last, ignored)) {
+    case value_kind::beyond_32_bits:
+        return "The value " + number +
+               " is a whole number beyond 32 bits (from -2147483648 to 2147483647).\n";
+    case value_kind::beyond_largest:
+        return "The value " + number +
+               " is beyond 1e38 in magnitude, the most BIONJ can work with in single "
+               "precision.\n";
+    case value_kind::rounds_to_zero:
+        return "The value " + number + " is so close to 0 that it would be read as 0.\n";
+    case value_kind::value:
+    case value_kind::no_number:
+        break;
+    }
+    return std::string();
 }
 
 // Where the field [first, last), which is no matrix value, shows itself as a damaged value

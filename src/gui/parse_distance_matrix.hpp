@@ -34,8 +34,9 @@
 // included, ends with one; no line may be empty. A value is a number: an optional sign, digits,
 // an optional fraction (a point and digits) and an optional exponent ("e" or "E", an optional
 // sign and digits), such as 11, -2 and 1.07326e-01. A whole number (without fraction or
-// exponent) must fit in 32 bits, any other in a double (neither beyond its range nor so close
-// to 0 that only 0 would stand for it). The diagonal need not be 0 and
+// exponent) must fit in 32 bits, any other must lie within 1e38 in magnitude (BIONJ works in
+// single precision, see largest_matrix_value) and not so close to 0 that only 0 would stand
+// for it. The diagonal need not be 0 and
 // the matrix need not be symmetric.
 //
 // A row's values are its last n blank-separated fields, and its name is everything before them
@@ -45,8 +46,9 @@
 // than n numbers takes the numbers it has as its values and the rest as its name, and fails the
 // column check; but when the field before those numbers starts as a number that is cut off by
 // a character other than a letter or "_" (12-250, 0.5.1), or is a number too large (a whole
-// number beyond 32 bits, any other beyond a double), it is taken for a damaged value and
-// reading stops there with the syntax error.
+// number beyond 32 bits, any other beyond 1e38 or so small it would be 0), it is taken for a
+// damaged value and reading stops there with the syntax error; for a number out of range, the
+// message ends in a line saying so.
 //
 // A text that does not fit this layout is read as a PHYLIP matrix (phylip_matrix.hpp: rows
 // wrapped over lines, lower- or upper-triangular, names in a field of 10 characters), or as
@@ -78,6 +80,8 @@ struct collected_rows {
     std::vector<std::size_t> row_ends; // end of each row's values in `values`
     std::vector<double> values;
     std::string current_name;
+    // Why the last row tried holds a damaged value, when it is a number out of range.
+    std::string problem;
 
     // Takes the count from the header of a text of `text_size` bytes; room for the rows is made
     // at once when the text can hold them, so that the values are neither moved nor grown.
@@ -125,6 +129,7 @@ struct matrix_row_parser : public boost::spirit::classic::parser<matrix_row_pars
     parse(const Scanner& scan) const
     {
         using char_class::is_blank;
+        rows->problem.clear();
         const char* const start = scan.first;
         const char* const line_end = first_line_break(start, scan.last);
         const char* field_end = line_end;
@@ -148,6 +153,7 @@ struct matrix_row_parser : public boost::spirit::classic::parser<matrix_row_pars
             if (!matrix_value(field_start, name_end, value)) {
                 if (const char* stop = damaged_value_stop(field_start, name_end)) {
                     values.resize(row_start);
+                    rows->problem = value_problem(field_start, number_end(field_start, name_end));
                     scan.first = stop;
                     return scan.no_match();
                 }
@@ -238,8 +244,14 @@ inline std::string own_layout_failure(const std::string& path, const mapped_text
                                       collected_rows& rows)
 {
     const char* stop = text.begin();
-    if (!match(text.begin(), text.end(), rows, stop))
-        return syntax_error(path, text.begin(), stop);
+    if (!match(text.begin(), text.end(), rows, stop)) {
+        // A count out of range stops the header where it starts.
+        const char* count_end = number_end(stop, text.end());
+        if (rows.names.empty() && rows.problem.empty() && count_end != stop &&
+            std::all_of(text.begin(), stop, char_class::is_blank))
+            rows.problem = value_problem(stop, count_end);
+        return syntax_error(path, text.begin(), stop) + rows.problem;
+    }
     if (rows.count < 0 || rows.names.size() != static_cast<unsigned long long>(rows.count))
         return "Invalid number of rows";
     const std::size_t n = rows.names.size();

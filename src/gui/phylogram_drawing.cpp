@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -88,6 +89,24 @@ PhylogramDrawing::PhylogramDrawing(newick_tree tree, const QFont& textFont)
         std::max(rootOffset + layout.depth * xScale + gap + leafLabels, rootOffset + footerWidth) +
         margin;
     height = footerTop + footerRows * pitch + margin;
+}
+
+QString PhylogramDrawing::whyNotDrawable() const
+{
+    if (!std::isfinite(layout.depth))
+        return QCoreApplication::translate(
+            "PhylogramDrawing", "Its branch lengths add up to more than a number can hold.");
+    if (!std::isfinite(xScale))
+        return QCoreApplication::translate("PhylogramDrawing",
+                                           "Its branch lengths are too short to draw to scale.");
+    if (!(width <= maximumExtent && height <= maximumExtent))
+        return QCoreApplication::translate("PhylogramDrawing",
+                                           "It is too large to draw: %1 by %2 pixels, where "
+                                           "neither may be more than %3.")
+            .arg(std::ceil(width), 0, 'f', 0)
+            .arg(std::ceil(height), 0, 'f', 0)
+            .arg(maximumExtent, 0, 'f', 0);
+    return QString();
 }
 
 QPointF PhylogramDrawing::point(std::size_t node) const

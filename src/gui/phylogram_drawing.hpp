@@ -20,7 +20,13 @@ class PhylogramDrawing {
   public:
     PhylogramDrawing(newick_tree tree, const QFont& font);
 
+    // The largest width or height a drawing may have at any zoom: the most a widget can be.
+    static constexpr double maximumExtent = 16777215;
+
     QSizeF size() const { return QSizeF(width, height); }
+    // Why the tree cannot be drawn (lengths that add up to no finite drawing, or a drawing wider
+    // or higher than maximumExtent), or an empty string when it can.
+    QString whyNotDrawable() const;
     const newick_tree& tree() const { return tree_; }
 
     // Paints the drawing with its top left corner at the painter's origin. Only what lies in

@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,10 +27,14 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <string_view>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -52,24 +58,47 @@ ExportFormat formatOf(const QString& path)
     return ExportFormat::none;
 }
 
-// Paints `drawing` into `device` (a file being written) in `format`; false when the painter
-// could not work on it.
-bool paintTo(const PhylogramDrawing& drawing, QIODevice& device, ExportFormat format)
+// The most pixels a PNG export may have (4 bytes each), so that exporting a huge tree fails with
+// a message instead of taking all the memory there is.
+constexpr qint64 maximumPngPixels = qint64(1) << 27;
+
+// The drawing's natural size in whole pixels.
+QSize pixelsOf(const PhylogramDrawing& drawing)
 {
     const QSizeF size = drawing.size();
-    const QSize pixels(static_cast<int>(std::ceil(size.width())),
-                       static_cast<int>(std::ceil(size.height())));
+    return QSize(static_cast<int>(std::ceil(size.width())),
+                 static_cast<int>(std::ceil(size.height())));
+}
+
+// Paints `drawing` into `device` (a buffer in memory) in `format`. Returns the reason when it
+// could not, else an empty string.
+QString paintTo(const PhylogramDrawing& drawing, QIODevice& device, ExportFormat format)
+{
+    const QSize pixels = pixelsOf(drawing);
+    const QString failed = TreeWindow::tr("The drawing could not be made");
     switch (format) {
     case ExportFormat::png: {
-        QImage image(pixels * 2, QImage::Format_ARGB32_Premultiplied);
+        const QSize scaled = pixels * 2;
+        if (qint64(scaled.width()) * scaled.height() > maximumPngPixels)
+            return TreeWindow::tr("The tree is too large for a PNG image (%1 by %2 pixels, at "
+                                  "most %3 pixels in all); export it as SVG or PDF")
+                .arg(scaled.width())
+                .arg(scaled.height())
+                .arg(maximumPngPixels);
+        QImage image(scaled, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
-            return false;
+            return TreeWindow::tr("Not enough memory for an image of %1 by %2 pixels")
+                .arg(scaled.width())
+                .arg(scaled.height());
         image.setDevicePixelRatio(2);
         image.fill(Qt::white);
         QPainter painter(&image);
         drawing.paint(painter);
         painter.end();
-        return image.save(&device, "PNG");
+        QImageWriter writer(&device, "PNG");
+        if (!writer.write(image))
+            return writer.errorString();
+        return QString();
     }
     case ExportFormat::svg: {
         QSvgGenerator svg;
@@ -79,27 +108,58 @@ bool paintTo(const PhylogramDrawing& drawing, QIODevice& device, ExportFormat fo
         svg.setTitle(QStringLiteral("helixor tree"));
         QPainter painter;
         if (!painter.begin(&svg))
-            return false;
+            return failed;
         drawing.paint(painter);
-        return painter.end();
+        return painter.end() ? QString() : failed;
     }
     case ExportFormat::pdf: {
         // One point per pixel of the natural size, on a page of the drawing's size.
         QPdfWriter pdf(&device);
         pdf.setResolution(72);
         pdf.setPageMargins(QMarginsF());
-        pdf.setPageSize(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageSize(
+            QPageSize(drawing.size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setCreator(QStringLiteral("helixor"));
         QPainter painter;
         if (!painter.begin(&pdf))
-            return false;
+            return failed;
         drawing.paint(painter);
-        return painter.end();
+        return painter.end() ? QString() : failed;
     }
     case ExportFormat::none:
         break;
     }
-    return false;
+    return failed;
+}
+
+// Replaces the file at `path` with `bytes`, or leaves it as it was. The painters ignore failed
+// writes to their device, and a buffered file reports a failed last write only to whoever
+// checks its flush, so the drawing is made in memory first and written here unbuffered, every
+// write, the flush to the disk and the final rename checked. Returns the system's reason when
+// it failed, else an empty string.
+QString replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return reason;
+        }
+        written += step;
+    }
+    // Some file systems report a full disk only when the data reaches it.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return QString();
 }
 
 QString fromUtf8(const std::string& text)
@@ -372,7 +432,11 @@ double TreeWindow::zoom() const
 
 void TreeWindow::zoomAt(double zoom, const QPoint& anchor)
 {
-    zoom = std::clamp(zoom, minimumZoom, maximumZoom);
+    const QSizeF size = drawing_.size();
+    const double largest = std::max({size.width(), size.height(), 1.0});
+    zoom = std::clamp(zoom, minimumZoom,
+                      std::max(minimumZoom, std::min(maximumZoom,
+                                                     PhylogramDrawing::maximumExtent / largest)));
     QScrollBar* horizontal = scrollArea->horizontalScrollBar();
     QScrollBar* vertical = scrollArea->verticalScrollBar();
     // The point of the drawing under the anchor, in the drawing's own coordinates.
@@ -453,15 +517,18 @@ bool TreeWindow::exportTo(const QString& path)
         reason = tr("Not a regular file");
     }
     else {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            if (paintTo(drawing_, file, format) && file.commit())
-                return true;
-            reason = file.error() != QFileDevice::NoError ? file.errorString()
-                                                          : tr("The drawing could not be made");
+        try {
+            QBuffer drawn;
+            drawn.open(QIODevice::WriteOnly);
+            reason = paintTo(drawing_, drawn, format);
+            if (reason.isEmpty()) {
+                reason = replaceFile(path, drawn.buffer());
+                if (reason.isEmpty())
+                    return true;
+            }
         }
-        else {
-            reason = file.errorString();
+        catch (const std::bad_alloc&) {
+            reason = tr("Not enough memory for this drawing");
         }
     }
     QMessageBox::warning(

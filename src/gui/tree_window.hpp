@@ -40,6 +40,7 @@ class TreeWindow : public QMainWindow {
     Q_OBJECT
 
   public:
+    // The tree's drawing must be drawable (PhylogramDrawing::whyNotDrawable).
     TreeWindow(newick_tree tree, QWidget* parent);
 
     const PhylogramDrawing& drawing() const { return drawing_; }
@@ -49,7 +50,8 @@ class TreeWindow : public QMainWindow {
     double zoom() const;
 
     // Sets the zoom, keeping the drawing's point under `anchor` (viewport coordinates) in
-    // place. Zooms are kept between 1/100 and 10.
+    // place. Zooms are kept between 1/100 and 10, and where the drawing would be larger than
+    // PhylogramDrawing::maximumExtent at 10, at most the zoom that makes it that large.
     void zoomAt(double zoom, const QPoint& anchor);
     // The largest zoom at which the whole drawing fits into the window.
     void fitToWindow();
@@ -73,8 +75,9 @@ class TreeWindow : public QMainWindow {
 
     // Writes the whole drawing at its natural size to `path` as PNG (at twice the pixels), SVG or
     // PDF, chosen by the suffix ".png", ".svg" or ".pdf". The file is replaced only once the
-    // whole drawing is written; on failure, and for any other suffix, a warning box names the
-    // path and the reason. Returns true when the file was written.
+    // whole drawing is written and on the disk; on failure (a full disk, a PNG of more than 2^27
+    // pixels), and for any other suffix, the old file stays and a warning box names the path and
+    // the reason. Returns true when the file was written.
     bool exportTo(const QString& path);
     // Asks for a file and exports to it; a name without one of the suffixes gets the one of the
     // chosen file type.

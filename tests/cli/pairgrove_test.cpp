@@ -95,6 +95,28 @@ TEST(PairgroveCli, RejectsWithTheWindowsTexts)
     }
 }
 
+// BIONJ rounds lengths to single precision: up to 1e38 every length stays a number, beyond it
+// the matrix is refused, naming the value and the bound.
+TEST(PairgroveCli, RefusesMagnitudesSinglePrecisionCannotHold)
+{
+    temp_file largest("5\nt1 0 5e37 9e37 9e37 8e37\nt2 5e37 0 1e38 1e38 9e37\n"
+                      "t3 9e37 1e38 0 8e37 7e37\nt4 9e37 1e38 8e37 0 3e37\n"
+                      "t5 8e37 9e37 7e37 3e37 0\n");
+    cli_result got = run_cli({"pairgrove", largest.path()});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "((t3:4e+37,(t2:3e+37,t1:2e+37):3e+37):2e+37,t4:2e+37,t5:1e+37);\n");
+
+    temp_file beyond("3\nA 0 1e308 1e308\nB 1e308 0 1e308\nC 1e308 1e308 0\n");
+    got = run_cli({"pairgrove", beyond.path()});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "Failure while parsing matrix:\nCould not read the matrix file '" +
+                           beyond.path() +
+                           "'. Syntax error happend in line 2 column 11 :\n3\nA 0 1e308 \n------------^\n"
+                           "The value 1e308 is beyond 1e38 in magnitude, the most BIONJ can "
+                           "work with in single precision.\n");
+}
+
 TEST(PairgroveCli, UsageErrorsAndHelp)
 {
     cli_result help = run_cli({"pairgrove", "--help"});

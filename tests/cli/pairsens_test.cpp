@@ -415,9 +415,14 @@ TEST(PairsensCli, AnAllocationFailureIsARejectionNotACrash)
     temp_file file(alignment);
     const cli_result r = run_shell(
         "ulimit -v 1000000; " + quoted(HELIXOR_CLI) + " pairsens " + quoted(file.path()), "");
+    // The matrix is refused before it is allocated, for what the address-space limit leaves.
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Not enough memory for this input\n");
+    const std::string start = "The input holds 40000 records; their 40000 by 40000 matrix would "
+                              "need 3052 MB of memory, more than the ";
+    EXPECT_EQ(r.err.substr(0, start.size()), start);
+    EXPECT_NE(r.err.find(" MB that this process may still take (ulimit -v).\n"),
+              std::string::npos);
 #endif
 }
 

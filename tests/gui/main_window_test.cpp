@@ -1313,6 +1313,111 @@ class MainWindowTest : public QObject {
         QCOMPARE(fileBytes(path), QByteArray("old"));
     }
 
+    void exportKeepsTheOldFileWhenAWriteFails_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SVG") << "tree.svg";
+        QTest::newRow("PDF") << "tree.pdf";
+        QTest::newRow("PNG") << "tree.png";
+    }
+
+    // A disk that fills up while the drawing is written: the old file stays as it was, no
+    // temporary file is left, and the box gives the system's reason.
+    void exportKeepsTheOldFileWhenAWriteFails()
+    {
+        QFETCH(QString, name);
+        MainWindow window;
+        pane(window, "pairGroveOutput")->setPlainText("((a:1,b:2):1,c:3,d:0.5);");
+        window.findChild<QAction*>("actionDrawTree")->trigger();
+        TreeWindow* shown = window.findChild<TreeWindow*>();
+        QVERIFY(shown != nullptr);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        // Small drawings are written in one piece when the file is closed, where a failed write
+        // is easiest to miss.
+        QVERIFY(shown->exportTo(path));
+        const qint64 whole = QFileInfo(path).size();
+        QVERIFY(writeBytes(path, "old"));
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        {
+            const FileSizeLimit full(static_cast<rlim_t>(whole / 2));
+            QVERIFY(!shown->exportTo(path));
+        }
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(seen.title, QStringLiteral("Export"));
+        QCOMPARE(seen.text, "Could not export " + path + ":\n" +
+                                QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(fileBytes(path), QByteArray("old"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{name});
+    }
+
+    void drawTreeRefusesTreesItCannotDraw_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("lengths adding up beyond a double")
+            << "(a:1e308,(b:1e308,c:1e308):1e308);"
+            << "Its branch lengths add up to more than a number can hold.";
+        QTest::newRow("lengths too short to scale")
+            << "(a:1e-320,b:0,c:0);" << "Its branch lengths are too short to draw to scale.";
+    }
+
+    void drawTreeRefusesTreesItCannotDraw()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        MainWindow window;
+        pane(window, "pairGroveOutput")->setPlainText(text);
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        window.findChild<QAction*>("actionDrawTree")->trigger();
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(seen.title, QStringLiteral("Draw Tree"));
+        QCOMPARE(seen.text, "The tree in the pairGrove output cannot be drawn.\n" + reason);
+        QCOMPARE(window.findChildren<TreeWindow*>().size(), 0);
+    }
+
+    // A tree of many thousand leaves draws, zooms no larger than a widget can be, and refuses a
+    // PNG export that would take more memory than is sensible, saying so; SVG works.
+    void hugeTreesDrawButRefuseAPngSayingWhy()
+    {
+        MainWindow window;
+        QString tree = "(";
+        for (int i = 0; i < 40000; ++i)
+            tree += QStringLiteral("t%1:1,").arg(i);
+        tree += "last:1);";
+        pane(window, "pairGroveOutput")->setPlainText(tree);
+        window.findChild<QAction*>("actionDrawTree")->trigger();
+        TreeWindow* shown = window.findChild<TreeWindow*>();
+        QVERIFY(shown != nullptr);
+        const QSizeF natural = shown->drawing().size();
+        shown->zoomAt(10, QPoint(0, 0));
+        QVERIFY(shown->zoom() * natural.height() <= PhylogramDrawing::maximumExtent);
+        QVERIFY(shown->zoom() > 1);
+
+        const QString path = dir.filePath("huge.png");
+        QVERIFY(writeBytes(path, "old"));
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        QVERIFY(!shown->exportTo(path));
+        flushEvents();
+        const QSize pixels(int(std::ceil(natural.width())) * 2,
+                           int(std::ceil(natural.height())) * 2);
+        QCOMPARE(seen.text, QStringLiteral("Could not export %1:\nThe tree is too large for a PNG "
+                                           "image (%2 by %3 pixels, at most 134217728 pixels in "
+                                           "all); export it as SVG or PDF")
+                                .arg(path)
+                                .arg(pixels.width())
+                                .arg(pixels.height()));
+        QCOMPARE(fileBytes(path), QByteArray("old"));
+    }
+
     void shortWriteOfRunFileIsNeverRead_data()
     {
         QTest::addColumn<int>("tab");

@@ -42,6 +42,18 @@ std::string syntax(int line, int column, const std::string& excerpt)
            std::string(excerpt.size(), '-') + "^\n";
 }
 
+std::string beyond_32_bits(const std::string& value)
+{
+    return "The value " + value +
+           " is a whole number beyond 32 bits (from -2147483648 to 2147483647).\n";
+}
+
+std::string beyond_largest(const std::string& value)
+{
+    return "The value " + value +
+           " is beyond 1e38 in magnitude, the most BIONJ can work with in single precision.\n";
+}
+
 const std::string abc = "3\nA 0 1 2\nB 1 0 3\nC 2 3 0\n";
 const std::vector<double> abc_cells = {0, 1, 2, 1, 0, 3, 2, 3, 0};
 
@@ -86,16 +98,31 @@ const Case cases[] = {
      {{"A", "B"}, {0.5, 1.25, -0.002, 700}, ""}},
     {"a number cut off after its fraction", "1\nA 0.5.1\n", {{}, {}, syntax(2, 6, "1\nA 0.5")}},
     {"a point without digits after it", "1\nA 5.\n", {{}, {}, syntax(2, 4, "1\nA 5")}},
-    {"a real value beyond a double", "1\nA 1e999\n", {{}, {}, syntax(2, 3, "1\nA ")}},
+    {"a real value beyond a double",
+     "1\nA 1e999\n",
+     {{}, {}, syntax(2, 3, "1\nA ") + beyond_largest("1e999")}},
+    {"values up to 1e38 in magnitude", "2\nA 1e38 -1e38\nB 0 1e-300\n",
+     {{"A", "B"}, {1e38, -1e38, 0, 1e-300}, ""}},
+    {"a value beyond what BIONJ's single precision holds",
+     "2\nA 0 1\nB 1.5e38 0\n",
+     {{}, {}, syntax(3, 1, "2\nA 0 1\n") + beyond_largest("1.5e38")}},
+    {"a negative one", "1\nA -3e39\n", {{}, {}, syntax(2, 3, "1\nA ") + beyond_largest("-3e39")}},
+    {"a value that would be read as 0",
+     "1\nA 1e-400\n",
+     {{}, {}, syntax(2, 3, "1\nA ") +
+                  "The value 1e-400 is so close to 0 that it would be read as 0.\n"}},
+    {"a count beyond 32 bits",
+     " 4294967299\nA 0\n",
+     {{}, {}, syntax(1, 2, " ") + beyond_32_bits("4294967299")}},
     {"no digit before the point is no value", "1\nA .5\n", {{}, {}, syntax(2, 5, "1\nA .5")}},
     {"a damaged value in a later row", "2\nA 0 1\nB 1-2 1\n", {{}, {}, syntax(3, 1, "2\nA 0 1\n")}},
     {"a tab reaches the next stop", "1\nA\t1-2\n", {{}, {}, syntax(2, 6, "1\nA\t1")}},
     {"a hyphen in a name", "1\nA-b 0\n", {{"A-b"}, {0}, ""}},
-    {"a value beyond 32 bits", "1\nA 2147483648\n", {{}, {}, syntax(2, 3, "1\nA ")}},
-    {"a value below 32 bits", "1\nA -2147483649\n", {{}, {}, syntax(2, 3, "1\nA ")}},
+    {"a value beyond 32 bits", "1\nA 2147483648\n", {{}, {}, syntax(2, 3, "1\nA ") + beyond_32_bits("2147483648")}},
+    {"a value below 32 bits", "1\nA -2147483649\n", {{}, {}, syntax(2, 3, "1\nA ") + beyond_32_bits("-2147483649")}},
     {"a whole value of thirty digits",
      "1\nA 123456789012345678901234567890\n",
-     {{}, {}, syntax(2, 3, "1\nA ")}},
+     {{}, {}, syntax(2, 3, "1\nA ") + beyond_32_bits("123456789012345678901234567890")}},
     {"an empty file", "", {{}, {}, syntax(1, 1, "")}},
     {"more rows than the count",
      "3\nA 0 1 2\nB 1 0 3\nC 2 3 0\nD 1 1 1\n",

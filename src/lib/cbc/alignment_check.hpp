@@ -14,9 +14,9 @@ namespace phylokit {
 //   its structure: the sequence has 11 columns, the structure 12.";
 // - a record of another length than the first record: "The records are not aligned: 'a' has 11
 //   columns, 'b' has 12.";
-// - a structure whose round brackets do not balance: "The structure of 'a' does not balance: the
-//   bracket at column 1 has no partner.", naming the first bracket, counted from 1, that no other
-//   bracket matches.
+// - a structure whose brackets do not balance, each kind of "()", "[]", "{}", "<>" on its own:
+//   "The structure of 'a' does not balance: the bracket at column 1 has no partner.", naming the
+//   first bracket, counted from 1, that no other bracket of its kind matches.
 // Names are quoted as the records hold them. Counted column by column, such records give zeros
 // that look like results: the pairs of a record folded on its own land in other records'
 // columns, and the first bracket without partner ends a record's pairs. Returns the number of
@@ -39,29 +39,41 @@ template <class Pieces> unsigned long long characters_of(const Pieces& pieces)
     return count;
 }
 
-// The column, counted from 0, of the first round bracket of `pieces` that no other bracket
-// matches; `none` when they balance. A surplus ")" is the first unmatched bracket when it comes
-// (every "(" before it has its partner); an unclosed "(" at the end is the bottom of the stack,
-// the one opened when the stack was last empty.
+// The column, counted from 0, of the first bracket of `pieces` that no other bracket of its kind
+// matches; `none` when they balance. Each of "()", "[]", "{}" and "<>" pairs with its own kind
+// only, so that crossing pairs of two kinds balance. A surplus closing bracket is the first
+// unmatched bracket when it comes (every opening bracket of its kind before it has its partner);
+// an unclosed bracket at the end is, of all kinds left open, the earliest bottom of a stack: the
+// one opened when its kind's stack was last empty.
 template <class Pieces>
 unsigned long long first_unmatched_bracket(const Pieces& pieces, unsigned long long none)
 {
+    static constexpr char opening[] = "([{<";
+    static constexpr char closing[] = ")]}>";
+    struct kind_stack {
+        unsigned long long depth = 0;
+        unsigned long long bottom = 0;
+    };
+    kind_stack stacks[4];
     unsigned long long column = 0;
-    unsigned long long depth = 0;
-    unsigned long long bottom = none;
     unsigned long long surplus = none;
     for (const auto& piece : pieces) {
         const bool whole = for_each_char(piece, [&](char c) {
-            if (c == '(') {
-                if (depth++ == 0)
-                    bottom = column;
-            }
-            else if (c == ')') {
-                if (depth == 0) {
-                    surplus = column;
-                    return false;
+            for (int kind = 0; kind < 4; ++kind) {
+                kind_stack& stack = stacks[kind];
+                if (c == opening[kind]) {
+                    if (stack.depth++ == 0)
+                        stack.bottom = column;
+                    break;
                 }
-                --depth;
+                if (c == closing[kind]) {
+                    if (stack.depth == 0) {
+                        surplus = column;
+                        return false;
+                    }
+                    --stack.depth;
+                    break;
+                }
             }
             ++column;
             return true;
@@ -69,7 +81,11 @@ unsigned long long first_unmatched_bracket(const Pieces& pieces, unsigned long l
         if (!whole)
             return surplus;
     }
-    return depth == 0 ? none : bottom;
+    unsigned long long first_open = none;
+    for (const kind_stack& stack : stacks)
+        if (stack.depth != 0 && stack.bottom < first_open)
+            first_open = stack.bottom;
+    return first_open;
 }
 
 inline std::string quoted(const std::string& name)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iomanip>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -82,6 +83,9 @@ class count_cells {
         if (value >= 1000000) {
             std::ostringstream stream;
             stream << std::setw(static_cast<int>(digits_)) << static_cast<double>(value);
+            // A string stream swallows a failed allocation and holds a cut number.
+            if (!stream)
+                throw std::bad_alloc();
             const std::string text = stream.str();
             return std::copy(text.begin(), text.end(), to);
         }

@@ -4,6 +4,7 @@
 #include "bootstrap.hpp"
 #include "countedsets.hpp"
 #include "distance_run.hpp"
+#include "matrix_memory.hpp"
 #include "newick_writer.hpp"
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
@@ -35,6 +36,36 @@ std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
     const std::uint64_t r = replicate;
     std::seed_seq words{low(seed), high(seed), low(r), high(r)};
     return std::mt19937(words);
+}
+
+// The memory one replicate holds while it is worked on: its distance matrix, BIONJ's working
+// copy of it, the splits BIONJ collects (n sets of up to n taxa, 4 bytes each, about n * n / 2
+// in all) and the draw counts; its alignment is the input's size again at most, which the
+// input's own room covers.
+long double replicate_bytes(unsigned long n, unsigned long sites)
+{
+    const long double cells = static_cast<long double>(n) * static_cast<long double>(n);
+    return cells * (2 * sizeof(double) + 2) + static_cast<long double>(sites) * sizeof(long);
+}
+
+// How many replicates may be worked on at once, at most `threads`: as many as fit in the memory
+// the run may take, so that many cores do not multiply a matrix beyond it. Throws
+// phylokit::oversized_matrix when not even one fits.
+unsigned replicates_in_flight(unsigned threads, unsigned long n, unsigned long sites)
+{
+    const long double each = replicate_bytes(n, sites);
+    if (phylokit::workers_that_fit(1, each, 0) == 0)
+        throw phylokit::oversized_matrix(
+            "The input holds " + std::to_string(n) + " sequences; one bootstrap replicate of "
+            "them would need " + std::to_string(static_cast<unsigned long long>(
+                                     each / (1024.0L * 1024.0L) + 0.5L)) +
+            " MB of memory (its distance matrix and BIONJ's copy of it), more than the " +
+            std::to_string(phylokit::usable_memory_bytes() / (1024 * 1024)) +
+            " MB that this run may take.");
+    // The calling thread works on one; each helper thread also reserves room of its own.
+    const unsigned long helpers = phylokit::workers_that_fit(
+        threads - 1, each + static_cast<long double>(phylokit::thread_reservation_bytes()), each);
+    return static_cast<unsigned>(1 + helpers);
 }
 
 // The capped pairs of all replicates: in how many replicates, how many pairs in all, and the
@@ -198,6 +229,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     unsigned threads = options.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = replicates_in_flight(threads, n, code.get_num_sites());
 
     // The tree of the data itself, whose edges the replicates support; the shape is tried on
     // it (or, for the consensus, on the bare sequences) before any replicate is drawn.

@@ -4,9 +4,9 @@
 #include "matrix_memory.hpp"
 #include "newick_writer.hpp"
 #include "run_failure.hpp"
+#include "run_text.hpp"
 
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -49,7 +49,5 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
         throw run_failure("Error", e.what());
     }
     // The tree is written whole once it is made, so that no failure follows a part of it.
-    std::ostringstream text;
-    phylokit::write_newick(text, tree);
-    out << text.str();
+    out << written_text([&](std::ostream& text) { phylokit::write_newick(text, tree); });
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace phylokit {
 
@@ -20,9 +22,26 @@ constexpr double time_scale = 100.0;
 // in a handful of steps when it converges at all.
 constexpr unsigned max_search_steps = 100000;
 constexpr unsigned max_newton_steps = 100;
+// Newton's point is a maximum when the step it would take from there, D1 / D2, is at most this
+// share of the time (of 1 below a time of 1).
+constexpr double newton_tolerance = 1e-4;
+// ... and where the likelihood's curvature, times the square of the time, is at least this share
+// of the number of sites.
+constexpr double newton_curvature = 1e-8;
+// Where the parabolic search scans for a maximum when its bracket holds none: times from 0.001
+// (a distance of 1e-5) to about 1e5 (a distance of 1000, beyond any that data can show; far
+// beyond it, the matrix exponential drifts by more than the likelihood can tell).
+constexpr double grid_first = 0.001;
+constexpr double grid_last = 1.1e5;
+// A maximum is one where the likelihood this share of the time away on either side is lower
+// by more than this share of its logarithm, which is far above rounding.
+constexpr double minimum_probe = 1e-2;
+constexpr double flat_likelihood = 1e-9;
 
 const char* const too_divergent = "Alignment data too divergent. Use a different correction model";
 const char* const bad_rates = "Bad Ratematrix used,";
+const char* const zero_likelihood =
+    "GTR distance: the rate matrix gives these sequences a likelihood of 0 at every time";
 
 [[noreturn]] void not_converged(const char* search)
 {
@@ -58,6 +77,184 @@ double sum(const divergence_matrix& s)
         for (std::size_t j = 0; j < 4; ++j)
             n += s(i, j);
     return n;
+}
+
+// The iteration t -= D1(t) / D2(t) from `start`, stopped as the classic method stops it: when
+// the value falls below the one two steps before (a signed test) or the step is at most 0.0001.
+// Either stop may come far from the maximum (a fall can mean overshooting, and a flat D1 gives
+// small steps anywhere), so the point is kept only where it is one: D1 near 0 against the
+// curvature and D2 negative. Empty when it is not, or when a step is no number.
+std::optional<double> newton_iteration(const divergence_matrix& s, const rate_matrix& rates,
+                                       ExpMType exp_type, double start)
+{
+    double t = start;
+    double previous = 0.0;
+    double before_previous = 0.0;
+    for (unsigned step = 0; step < max_newton_steps; ++step) {
+        const double shift =
+            detail::logLikeDeriv1(s, rates, t, exp_type) / detail::logLikeDeriv2(s, rates, t, exp_type);
+        if (!std::isfinite(shift))
+            return std::nullopt;
+        // A step to 0 or beyond goes half the way to 0 instead.
+        t = t - shift > 0 ? t - shift : t / 2;
+        if (t - before_previous < 1e-6 || std::fabs(shift) <= 0.0001) {
+            const double d1 = detail::logLikeDeriv1(s, rates, t, exp_type);
+            const double d2 = detail::logLikeDeriv2(s, rates, t, exp_type);
+            // Where the likelihood has flattened out (rates that have long reached their
+            // equilibrium), D1 and D2 are rounding noise: a maximum needs a curvature that is no
+            // noise on the scale of the data.
+            const double curvature = -d2 * std::max(1.0, t * t);
+            if (curvature > newton_curvature * sum(s) &&
+                std::fabs(d1 / d2) <= newton_tolerance * std::max(1.0, t))
+                return t;
+            return std::nullopt;
+        }
+        before_previous = previous;
+        previous = t;
+    }
+    return std::nullopt;
+}
+
+// Brent's method (Numerical Recipes, 2nd ed., section 10.2, routine brent) minimising `f` over
+// [a, b] from x, where f(x) = fx. Returns the best point; its value goes to fx.
+template <class Function> double brent(const Function& f, double a, double b, double x, double& fx)
+{
+    constexpr int max_iterations = 100;
+    constexpr double golden = 0.381966;
+    constexpr double tolerance = 0.0001;
+    constexpr double tiny = 1e-12;
+    double w = x;
+    double v = x;
+    double fw = fx;
+    double fv = fx;
+    double d = 0.0;
+    double e = 0.0;
+    for (int iteration = 0; iteration < max_iterations; ++iteration) {
+        const double middle = 0.5 * (a + b);
+        const double tol1 = tolerance * std::fabs(x) + tiny;
+        const double tol2 = 2 * tol1;
+        if (std::fabs(x - middle) <= tol2 - 0.5 * (b - a))
+            break;
+        bool golden_step = true;
+        if (std::fabs(e) > tol1) {
+            // A parabola through x, w and v.
+            const double r = (x - w) * (fx - fv);
+            double q = (x - v) * (fx - fw);
+            double p = (x - v) * q - (x - w) * r;
+            q = 2 * (q - r);
+            if (q > 0)
+                p = -p;
+            q = std::fabs(q);
+            const double older = e;
+            e = d;
+            if (!(std::fabs(p) >= std::fabs(0.5 * q * older) || p <= q * (a - x) ||
+                  p >= q * (b - x))) {
+                d = p / q;
+                const double u = x + d;
+                if (u - a < tol2 || b - u < tol2)
+                    d = std::copysign(tol1, middle - x);
+                golden_step = false;
+            }
+        }
+        if (golden_step) {
+            e = x >= middle ? a - x : b - x;
+            d = golden * e;
+        }
+        const double u = std::fabs(d) >= tol1 ? x + d : x + std::copysign(tol1, d);
+        const double fu = f(u);
+        // An equal likelihood moves the best point too.
+        if (fu <= fx) {
+            if (u >= x)
+                a = x;
+            else
+                b = x;
+            v = w;
+            w = x;
+            x = u;
+            fv = fw;
+            fw = fx;
+            fx = fu;
+        }
+        else {
+            if (u < x)
+                a = u;
+            else
+                b = u;
+            if (fu <= fw || w == x) {
+                v = w;
+                w = u;
+                fv = fw;
+                fw = fu;
+            }
+            else if (fu <= fv || v == x || v == w) {
+                v = u;
+                fv = fu;
+            }
+        }
+    }
+    return x;
+}
+
+// Whether the negative log-likelihood `f` has a true minimum at x, where f(x) = fx: higher on
+// both sides by more than rounding. On a likelihood that has flattened out (rates long at their
+// equilibrium) every point looks like a minimum to a local search.
+template <class Function> bool is_minimum(const Function& f, double x, double fx)
+{
+    const double h = minimum_probe * x;
+    const double noise = flat_likelihood * (std::fabs(fx) + 1);
+    return f(x - h) - fx > noise && f(x + h) - fx > noise;
+}
+
+// The time of the greatest likelihood, found from `start` by Brent's method over [0, 200] (or
+// [0, 2 start] for a start beyond 200). That search finds a maximum only when the bracket holds
+// one, and a local one: where its point is none (the maximum lies beyond the bracket, or the
+// search was caught where the likelihood is flat), the likelihood is scanned on a grid of
+// times a factor of 2 apart and Brent's method runs between the neighbours of the best grid
+// point. Fails as not converged when the likelihood rises to the end of the grid or is flat
+// there, so that no point is a maximum (data more divergent than the rates explain at any
+// time), and saying so when it is 0 at
+// every time (rates that cannot turn a seen nucleotide into another). `search` names the search
+// in the messages.
+double maximise_likelihood(const divergence_matrix& s, const rate_matrix& rates,
+                           ExpMType exp_type, double start, const char* search)
+{
+    const auto f = [&](double t) {
+        if (t <= 0)
+            return std::numeric_limits<double>::infinity();
+        const double l = detail::logLike(s, rates, t, exp_type);
+        if (std::isnan(l))
+            not_converged(search);
+        return -l;
+    };
+
+    double fx = f(start);
+    const double x = brent(f, 0.0, std::max(200.0, 2 * start), start, fx);
+    if (std::isfinite(fx) && is_minimum(f, x, fx))
+        return x;
+
+    std::vector<double> grid;
+    for (double t = grid_first; t <= grid_last; t *= 2)
+        grid.push_back(t);
+    std::size_t best = 0;
+    std::vector<double> values;
+    for (double t : grid) {
+        values.push_back(f(t));
+        if (values.back() < values[best])
+            best = values.size() - 1;
+    }
+    if (values[best] == std::numeric_limits<double>::infinity())
+        throw std::runtime_error(zero_likelihood);
+    const double noise = flat_likelihood * (std::fabs(values[best]) + 1);
+    if (best + 1 == grid.size() || !(values.back() - values[best] > noise))
+        not_converged(search);
+    // Far out the matrix exponential drifts, which looks like a fall: only a point that is a
+    // maximum where it lies counts.
+    double fbest = values[best];
+    const double found =
+        brent(f, best == 0 ? 0.0 : grid[best - 1], grid[best + 1], grid[best], fbest);
+    if (!is_minimum(f, found, fbest))
+        not_converged(search);
+    return found;
 }
 
 } // namespace
@@ -123,13 +320,19 @@ double detail::correctionLogDet(const divergence_matrix& s, const rate_matrix& r
     normalize_log_det(s2);
     const double d1 = det(s2);
     const double d2 = det(e);
-    // det exp(R) is e^trace(R): a trace of 0 would divide by ln 1 = 0, and a determinant that
-    // is not positive has no logarithm.
-    if (!(d2 > 0) || std::log(d2) == 0)
+    // det exp(R) is e^trace(R), and a rate matrix's trace is negative: a trace of 0 would divide
+    // by ln 1 = 0, a positive one turn every time negative, and a determinant that is not
+    // positive has no logarithm.
+    if (!(d2 > 0) || !(std::log(d2) < 0))
         throw std::runtime_error(bad_rates);
     if (!(d1 > 0))
         throw std::runtime_error(too_divergent);
-    return std::log(d1) / std::log(d2);
+    const double time = std::log(d1) / std::log(d2);
+    // A row-normalised count matrix has a determinant of at most 1, so only rounding can make
+    // the time negative; no time lies before the two sequences were one.
+    if (time < 0)
+        throw std::runtime_error("LogDet distance: the data give a negative time");
+    return time;
 }
 
 double detail::logLike(const divergence_matrix& s, const rate_matrix& rates, double t,
@@ -220,25 +423,14 @@ double detail::fZeroDerivation(const divergence_matrix& s, const rate_matrix& ra
 double detail::fZeroNewtonMethod(const divergence_matrix& s, const rate_matrix& rates,
                                  ExpMType exp_type)
 {
-    double t = start_time(s);
-    if (t == 0)
+    const double start = start_time(s);
+    if (start == 0)
         return 0.0;
-    double previous = 0.0;
-    double before_previous = 0.0;
-    for (unsigned step = 0; step < max_newton_steps; ++step) {
-        const double shift =
-            logLikeDeriv1(s, rates, t, exp_type) / logLikeDeriv2(s, rates, t, exp_type);
-        if (!std::isfinite(shift))
-            not_converged("Newton iteration");
-        // A step to 0 or beyond goes half the way to 0 instead.
-        t = t - shift > 0 ? t - shift : t / 2;
-        // The first test is signed, so any fall below the value of two steps ago ends it.
-        if (t - before_previous < 1e-6 || std::fabs(shift) <= 0.0001)
-            return t;
-        before_previous = previous;
-        previous = t;
-    }
-    not_converged("Newton iteration");
+    if (const std::optional<double> t = newton_iteration(s, rates, exp_type, start))
+        return *t;
+    // Newton stopped where the likelihood has no maximum, or found no number: the bracketing
+    // search finds the maximum it missed.
+    return maximise_likelihood(s, rates, exp_type, start, "Newton iteration");
 }
 
 double detail::fZeroRobust(const divergence_matrix& s, const rate_matrix& rates, ExpMType exp_type)
@@ -252,6 +444,7 @@ double detail::fZeroRobust(const divergence_matrix& s, const rate_matrix& rates,
     double t = std::floor(jukes_time);
     double step = 1.0;
     double best = -999999999.0;
+    bool improved = false;
     step_limit steps("robust search", max_search_steps);
     for (;;) {
         for (;;) {
@@ -263,110 +456,25 @@ double detail::fZeroRobust(const divergence_matrix& s, const rate_matrix& rates,
             if (!(l > best))
                 break;
             best = l;
+            improved = true;
         }
         t -= step;
         step *= 0.5;
         if (step <= 0.0001)
-            return t;
+            break;
     }
+    if (!improved && logLike(s, rates, t, exp_type) == -std::numeric_limits<double>::infinity())
+        throw std::runtime_error(zero_likelihood);
+    return t;
 }
 
-// Brent's method (Numerical Recipes, 2nd ed., section 10.2, routine brent) minimising the
-// negative log-likelihood. The bracket [0, 200] is widened to [0, 2 start] when the start lies
-// beyond 200, so that the search always starts inside it.
 double detail::fZeroParabolic(const divergence_matrix& s, const rate_matrix& rates,
                               ExpMType exp_type)
 {
     const double start = start_time(s);
     if (start == 0)
         return 0.0;
-    constexpr int max_iterations = 100;
-    constexpr double golden = 0.381966;
-    constexpr double tolerance = 0.0001;
-    constexpr double tiny = 1e-12;
-    const auto f = [&](double t) {
-        if (t <= 0)
-            return std::numeric_limits<double>::infinity();
-        const double l = logLike(s, rates, t, exp_type);
-        if (std::isnan(l))
-            not_converged("parabolic search");
-        return -l;
-    };
-
-    double a = 0.0;
-    double b = std::max(200.0, 2 * start);
-    double x = start;
-    double w = start;
-    double v = start;
-    double fx = f(x);
-    double fw = fx;
-    double fv = fx;
-    double d = 0.0;
-    double e = 0.0;
-    for (int iteration = 0; iteration < max_iterations; ++iteration) {
-        const double middle = 0.5 * (a + b);
-        const double tol1 = tolerance * std::fabs(x) + tiny;
-        const double tol2 = 2 * tol1;
-        if (std::fabs(x - middle) <= tol2 - 0.5 * (b - a))
-            return x;
-        bool golden_step = true;
-        if (std::fabs(e) > tol1) {
-            // A parabola through x, w and v.
-            const double r = (x - w) * (fx - fv);
-            double q = (x - v) * (fx - fw);
-            double p = (x - v) * q - (x - w) * r;
-            q = 2 * (q - r);
-            if (q > 0)
-                p = -p;
-            q = std::fabs(q);
-            const double older = e;
-            e = d;
-            if (!(std::fabs(p) >= std::fabs(0.5 * q * older) || p <= q * (a - x) ||
-                  p >= q * (b - x))) {
-                d = p / q;
-                const double u = x + d;
-                if (u - a < tol2 || b - u < tol2)
-                    d = std::copysign(tol1, middle - x);
-                golden_step = false;
-            }
-        }
-        if (golden_step) {
-            e = x >= middle ? a - x : b - x;
-            d = golden * e;
-        }
-        const double u = std::fabs(d) >= tol1 ? x + d : x + std::copysign(tol1, d);
-        const double fu = f(u);
-        // An equal likelihood moves the best point too.
-        if (fu <= fx) {
-            if (u >= x)
-                a = x;
-            else
-                b = x;
-            v = w;
-            w = x;
-            x = u;
-            fv = fw;
-            fw = fx;
-            fx = fu;
-        }
-        else {
-            if (u < x)
-                a = u;
-            else
-                b = u;
-            if (fu <= fw || w == x) {
-                v = w;
-                w = u;
-                fv = fw;
-                fw = fu;
-            }
-            else if (fu <= fv || v == x || v == w) {
-                v = u;
-                fv = fu;
-            }
-        }
-    }
-    return x;
+    return maximise_likelihood(s, rates, exp_type, start, "parabolic search");
 }
 
 double detail::correctionGTR(const divergence_matrix& s, const rate_matrix& rates,

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-// One input file mapped read-only into memory, together with the name it was opened by.
+// One input file mapped read-only into memory, together with the name it was opened by (a name
+// may stand for an open file, see open_file_name).
 // An empty file is an empty text. Throws std::runtime_error "Unable to open file <name>" when the
 // path cannot be opened, is not a regular file (a FIFO or a device would block or never end)
 // or cannot be mapped. A text is shared by the positions into it (text_position): made with

@@ -1,11 +1,16 @@
 #include "split_support.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
 namespace phylokit {
 
 namespace {
+
+// The share of a tree's longest edge below which an edge's length counts as 0.
+constexpr double zero_length_share = 1e-9;
 
 // The taxa below every inner node but the root, visited as `use(node, taxa below)`. Children
 // come after their parents, so a walk backwards completes every node's set before it reaches
@@ -41,9 +46,20 @@ std::string support_label(unsigned long count, unsigned long trees)
 void count_tree_splits(const newick_tree& tree, const std::vector<std::uint32_t>& taxa,
                        unsigned long n, CountedSets& splits)
 {
+    // An edge of length 0 (between identical sequences, say) sets apart nothing the data show:
+    // its split has no support from this tree. BIONJ's sums leave rounding of about 1e-17
+    // where a length is 0, so lengths within a share of the tree's longest edge count as 0.
+    double longest = 0;
+    for (const newick_node& node : tree.nodes)
+        if (node.has_length)
+            longest = std::max(longest, std::fabs(node.length));
+    const double zero = zero_length_share * longest;
     CountedSets sides;
-    for_each_inner_group(tree, taxa,
-                         [&](std::size_t, const taxon_set& group) { sides.add_set(group, 1); });
+    for_each_inner_group(tree, taxa, [&](std::size_t node, const taxon_set& group) {
+        const newick_node& edge = tree.nodes[node];
+        if (!edge.has_length || edge.length > zero)
+            sides.add_set(group, 1);
+    });
     splits.add_tree(sides, n);
 }
 

@@ -20,7 +20,9 @@ namespace phylokit {
 // percentage, rounded down, so that "100" means every tree ("0" when there are no trees).
 std::string support_label(unsigned long count, unsigned long trees);
 
-// Adds the split of every inner edge of `tree` to `splits`, each once with count 1.
+// Adds the split of every inner edge of `tree` to `splits`, each once with count 1, but only of
+// an edge longer than 0 (or without a length): an edge of length 0 joins what the data do not
+// tell apart. Lengths within 1e-9 of the tree's longest edge count as 0.
 void count_tree_splits(const newick_tree& tree, const std::vector<std::uint32_t>& taxa,
                        unsigned long n, CountedSets& splits);
 

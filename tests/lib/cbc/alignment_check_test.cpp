@@ -60,7 +60,17 @@ TEST(AlignmentCheck, RefusesWhatCannotBeCounted)
          "The structure of 'a' does not balance: the bracket at column 1 has no partner."},
         {">a\nGGGGAAACCCC\n((((...))))\n>a\nGGGGAAACCCC\n(((....))..\n",
          "The structure of 'a' does not balance: the bracket at column 1 has no partner."},
-        // Brackets of other kinds and gaps are not round brackets; an alignment may lack pairs.
+        // Each kind balances on its own: crossing pairs of two kinds balance, a bracket closed by
+        // another kind does not.
+        {">a\nGGGGAAACCCC\n(([[.))..]]\n", "width 11"},
+        {">a\nGGGGAAACCCC\n(<{[...]}>)\n", "width 11"},
+        {">a\nGGGGAAACCCC\n((([...))).\n",
+         "The structure of 'a' does not balance: the bracket at column 4 has no partner."},
+        {">a\nGGGGAAACCCC\n.{{...}}}..\n",
+         "The structure of 'a' does not balance: the bracket at column 9 has no partner."},
+        {">a\nGGGGAAACCCC\n<[...]..((.\n",
+         "The structure of 'a' does not balance: the bracket at column 1 has no partner."},
+        // Gaps are no brackets; an alignment may lack pairs.
         {">a\nGG-GAAAC-CC\n((-(...)-))\n>b\nGGGGAAACCCC\n...........\n", "width 11"},
         {">a\nGGGG\nAAACCCC\n((((...))))\n", "width 11"},
     };

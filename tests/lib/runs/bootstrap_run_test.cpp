@@ -11,6 +11,7 @@
 #include "temp_file.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -188,6 +189,31 @@ TEST(BootstrapRun, RefusesARootItCannotFindBeforeDrawingReplicates)
         EXPECT_TRUE(progress.totals.empty());
         EXPECT_EQ(out.str(), "");
     }
+}
+
+// Identical sequences share no evidence for any grouping among them: the data's tree joins
+// them by edges of length 0, and no replicate's edge of length 0 counts, so every such edge has
+// support 0, however many copies there are.
+TEST(BootstrapRun, IdenticalSequencesGetNoSupport)
+{
+    std::string fasta = ">t1\nACGTACGTAAACCCGGGTTTACGT\n>t2\nACGTACGTAAACCCGGGTTAACGA\n"
+                        ">t3\nACGAACGTAAACCCGGTTTAACTA\n";
+    for (int i = 0; i < 30; ++i)
+        fasta += ">c" + std::to_string(i) + "\nTCGAACGTTAACCGGGTTTAACTA\n";
+    bootstrap_options settings;
+    settings.replicates = 50;
+    settings.seed = 3;
+    const std::string tree = bootstrap_text(fasta, settings);
+    SCOPED_TRACE(tree);
+    const std::regex inner_edge(R"(\)(\d+):([-+0-9.e]+))");
+    int zero_edges = 0;
+    for (std::sregex_iterator at(tree.begin(), tree.end(), inner_edge), end; at != end; ++at) {
+        if (std::fabs(std::stod((*at)[2].str())) > 1e-9)
+            continue;
+        ++zero_edges;
+        EXPECT_EQ((*at)[1].str(), "0");
+    }
+    EXPECT_GE(zero_edges, 28);
 }
 
 TEST(BootstrapRun, RejectsFewerThanThreeSequences)

@@ -279,3 +279,121 @@ TEST(Correction, ASearchThatFindsNoNumberSaysItDidNotConverge)
 }
 
 } // namespace
+
+namespace {
+
+// Kimura's model at a transition/transversion ratio of 20: transversions at `rate`, transitions
+// at 20 times it.
+rate_matrix kimura_rates(double rate)
+{
+    rate_matrix r;
+    for (std::size_t i = 0; i < 4; ++i) {
+        double row = 0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (i == j)
+                continue;
+            const bool transition = (i ^ j) == 2; // A-G and C-T
+            r(i, j) = transition ? 20 * rate : rate;
+            row += r(i, j);
+        }
+        r(i, i) = -row;
+    }
+    return r;
+}
+
+// `same` sites of A in both sequences, one A-C and one G-T transversion.
+divergence_matrix two_transversions(double same)
+{
+    divergence_matrix f;
+    f(A, A) = same;
+    f(A, C) = 1;
+    f(G, T) = 1;
+    return f;
+}
+
+} // namespace
+
+TEST(Correction, NewtonAndParabolicEndAtAMaximumOfTheLikelihood)
+{
+    struct maximum_case {
+        const char* name;
+        double rate;
+        double same;
+        double peak; // where a fine scan of the likelihood peaks
+    };
+    // Newton used to stop at 0.0701 for the first and the parabolic search at its bracket's
+    // edge, 1.9996, for the second.
+    const maximum_case cases[] = {
+        {"a fall taken for convergence", 0.01, 10, 0.0111},
+        {"a maximum beyond the bracket", 0.001, 5, 2.102},
+        {"a likelihood flat from far below the start", 0.1, 3, 0.04023},
+    };
+    for (const maximum_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rate_matrix rates = kimura_rates(c.rate);
+        const divergence_matrix f = two_transversions(c.same);
+        const divergence_matrix s = f + phylokit::transp(f);
+        for (FZero fzero : {FZero::Newton, FZero::Parabolic}) {
+            const double d = distance(f, CorrectionModel::GTR, fzero, ExpMType::Pade, rates);
+            EXPECT_NEAR(d, c.peak, c.peak * 2e-3);
+            const auto like = [&](double t) {
+                return phylokit::detail::logLike(s, rates, 100 * t, ExpMType::Pade);
+            };
+            EXPECT_GT(like(d), like(d * 0.99));
+            EXPECT_GT(like(d), like(d * 1.01));
+        }
+    }
+}
+
+TEST(Correction, ALikelihoodWithoutMaximumOrWithoutChanceIsNoDistance)
+{
+    // Rates that explain two transversions in four sites only at an infinite time: the
+    // likelihood rises towards its limit for ever.
+    for (double rate : {0.1, 0.01, 0.001}) {
+        SCOPED_TRACE(rate);
+        const rate_matrix rates = kimura_rates(rate);
+        EXPECT_EQ(runtime_message([&] {
+                      distance(two_transversions(2), CorrectionModel::GTR, FZero::Newton,
+                               ExpMType::Pade, rates);
+                  }),
+                  "GTR distance: the Newton iteration did not converge");
+        EXPECT_EQ(runtime_message([&] {
+                      distance(two_transversions(2), CorrectionModel::GTR, FZero::Parabolic,
+                               ExpMType::Pade, rates);
+                  }),
+                  "GTR distance: the parabolic search did not converge");
+    }
+
+    // Transitions only: a transversion has probability 0 at every time.
+    rate_matrix transitions_only = kimura_rates(0.01);
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            if (i != j && (i ^ j) != 2)
+                transitions_only(i, j) = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        transitions_only(i, i) = -0.2;
+    for (FZero fzero : {FZero::Robust, FZero::Parabolic}) {
+        for (const rate_matrix& rates : {transitions_only, rate_matrix()}) {
+            EXPECT_EQ(runtime_message([&] {
+                          distance(two_transversions(10), CorrectionModel::GTR, fzero,
+                                   ExpMType::Pade, rates);
+                      }),
+                      "GTR distance: the rate matrix gives these sequences a likelihood of 0 at "
+                      "every time");
+        }
+    }
+}
+
+TEST(Correction, LogDetRefusesRatesThatWouldMakeTheTimeNegative)
+{
+    // A positive trace: every determinant of the data would give a negative time.
+    rate_matrix growing = phylokit::jukes_cantor_rates();
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            growing(i, j) = -growing(i, j);
+    EXPECT_EQ(runtime_message([&] {
+                  distance(symmetric_counts(30, 1), CorrectionModel::LogDet, FZero::Newton,
+                           ExpMType::Pade, growing);
+              }),
+              "Bad Ratematrix used,");
+}

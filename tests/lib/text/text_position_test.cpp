@@ -1,9 +1,16 @@
+#include "mapped_text.hpp"
+#include "memory_limit.hpp"
+#include "open_file_name.hpp"
 #include "temp_file.hpp"
 #include "text_position.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -109,6 +116,49 @@ TEST(MappedText, EmptyFileIsAnEmptyText)
     mapped_text text(file.path());
     EXPECT_EQ(text.size(), 0u);
     EXPECT_EQ(text.begin(), text.end());
+}
+
+// A name that stands for an open file maps that file, also after it has left its folder, and
+// messages keep the name; without the stand-in the name is only a missing file.
+TEST(MappedText, ANameMayStandForAnOpenFileWithoutAFolder)
+{
+    std::string name;
+    int descriptor = -1;
+    {
+        temp_file file("> a\nGC\n");
+        name = file.path();
+        descriptor = ::open(name.c_str(), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+    }
+    ASSERT_NE(::access(name.c_str(), F_OK), 0);
+    {
+        const open_file_name stand_in(name, descriptor);
+        const mapped_text text(name);
+        EXPECT_EQ(text.file_name(), name);
+        EXPECT_EQ(std::string(text.begin(), text.end()), "> a\nGC\n");
+    }
+    try {
+        mapped_text text(name);
+        ADD_FAILURE() << "mapped a file that is gone";
+    }
+    catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to open file " + name);
+    }
+}
+
+// A file that is there but cannot be mapped (here: no address space left for it) is refused
+// with the system's reason.
+TEST(MappedText, AFailedMappingGivesTheSystemsReason)
+{
+    temp_file file("");
+    constexpr long long size = 512LL << 20;
+    ASSERT_EQ(::truncate(file.path().c_str(), size), 0);
+    const limited_result got = run_with_memory_room(64ULL << 20, [&] {
+        mapped_text text(file.path());
+        return std::string("mapped");
+    });
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.text, "Unable to open file " + file.path() + ": " + std::strerror(ENOMEM));
 }
 
 } // namespace
