@@ -1,3 +1,4 @@
+#include "caterpillar_newick.hpp"
 #include "newick_reader.hpp"
 #include "phylogram_layout.hpp"
 
@@ -14,22 +15,7 @@ TEST(LayOutPhylogram, DeepCaterpillarsNeedNoDeepCalls)
     constexpr int leaves = 10000;
     for (bool right : {true, false}) {
         SCOPED_TRACE(right ? "nested on the right" : "nested on the left");
-        std::string text;
-        if (right) {
-            for (int i = 0; i < leaves - 1; ++i)
-                text += "(t" + std::to_string(i) + ":1,";
-            text += "t" + std::to_string(leaves - 1) + ":1";
-            for (int i = 0; i < leaves - 1; ++i)
-                text += i < leaves - 2 ? "):1" : ")";
-            text += ";";
-        }
-        else {
-            text = std::string(leaves - 1, '(') + "t0:1";
-            for (int i = 1; i < leaves; ++i)
-                text += ",t" + std::to_string(i) + ":1):1";
-            text += ";";
-        }
-        const newick_tree tree = read_newick(text);
+        const newick_tree tree = read_newick(caterpillar_newick(leaves, right));
         ASSERT_EQ(tree.nodes.size(), 2u * leaves - 1);
         const phylogram_layout layout = lay_out_phylogram(tree);
         EXPECT_EQ(layout.leaves, static_cast<std::size_t>(leaves));
