@@ -34,10 +34,21 @@ bool fits_embl_line(const std::string& name)
                        [](char c) { return (c >= ' ' && c < '\x7f') || c == '\t'; });
 }
 
-// A name on an ID line ends at the first blank or ";", as every EMBL reader takes it.
-bool is_one_embl_word(const std::string& name)
+// A name as an EMBL entry carries it: its first word on the ID line, which ends at the first
+// blank or ";" as every EMBL reader takes it, and the rest, a FASTA header's description, on a
+// DE line.
+struct embl_name {
+    std::string id;
+    std::string description;
+};
+
+embl_name split_embl_name(const std::string& name)
 {
-    return name.find_first_of(" \t;") == std::string::npos;
+    const std::size_t end = name.find_first_of(" \t");
+    if (end == std::string::npos)
+        return {name, ""};
+    const std::size_t rest = name.find_first_not_of(" \t", end);
+    return {name.substr(0, end), rest == std::string::npos ? "" : name.substr(rest)};
 }
 
 // The sequence s as EMBL data: lower case, as flat files write bases.
@@ -91,17 +102,20 @@ void write_embl(const AlignCode& code, std::ostream& out)
         if (!fits_embl_line(names[s]))
             throw std::runtime_error("The name of sequence " + std::to_string(s + 1) +
                                      " holds a character that an EMBL ID line cannot carry");
-        if (!is_one_embl_word(names[s]))
+        if (split_embl_name(names[s]).id.find(';') != std::string::npos)
             throw std::runtime_error("The name of sequence " + std::to_string(s + 1) +
-                                     " holds a blank or \";\", which would end it on an EMBL "
-                                     "ID line");
+                                     " holds a \";\" in its first word, which would end it on "
+                                     "an EMBL ID line");
     }
     const unsigned long sites = code.get_num_sites();
     for (std::size_t s = 0; s < names.size(); ++s) {
         const std::string bases = embl_bases(code, s);
+        const embl_name name = split_embl_name(names[s]);
         // The seven fields of the ID line; those the alignment does not know stay empty.
-        out << "ID   " << names[s] << "; ; ; ; ; ; " << sites << " BP.\n"
-            << embl_sequence_header(bases);
+        out << "ID   " << name.id << "; ; ; ; ; ; " << sites << " BP.\n";
+        if (!name.description.empty())
+            out << "DE   " << name.description << '\n';
+        out << embl_sequence_header(bases);
         write_embl_data(bases, out);
         out << "//\n";
     }

@@ -165,21 +165,34 @@ TEST(AlignmentFiles, EmblNamesMustFitAnIdLine)
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(written(code, FileType::fasta), ">good\nAC\n>b\xc3\xa4\xd0\x64\nAC\n");
 
-    // A blank or ";" would end the name on the ID line, and the rest would be lost on reading.
-    for (const char* name : {"s1 description", "a;b", "tab\t"}) {
-        SCOPED_TRACE(name);
-        code = read_text(">good\nAC\n>" + std::string(name) + "\nAC\n", FileType::fasta);
-        std::ostringstream refused;
-        try {
-            phylokit::write_file(code, refused, FileType::embl);
-            ADD_FAILURE() << "written";
-        }
-        catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "The name of sequence 2 holds a blank or \";\", "
-                                             "which would end it on an EMBL ID line");
-        }
-        EXPECT_EQ(refused.str(), "");
+    // A FASTA header's first word is the entry's name, the rest its description on a DE line,
+    // so that nothing of it is lost and every EMBL reader takes the name whole.
+    code = read_text(">s1  a description; with more\nAC\n>tab\t\nAC\n", FileType::fasta);
+    EXPECT_EQ(written(code, FileType::embl),
+              "ID   s1; ; ; ; ; ; 2 BP.\n"
+              "DE   a description; with more\n"
+              "SQ   Sequence 2 BP; 1 A; 1 C; 0 G; 0 T; 0 other;\n"
+              "     ac                                                                        2\n"
+              "//\n"
+              "ID   tab; ; ; ; ; ; 2 BP.\n"
+              "SQ   Sequence 2 BP; 1 A; 1 C; 0 G; 0 T; 0 other;\n"
+              "     ac                                                                        2\n"
+              "//\n");
+    EXPECT_EQ(written(read_text(written(code, FileType::embl), FileType::embl), FileType::fasta),
+              ">s1\nAC\n>tab\nAC\n");
+
+    // A ";" in the first word would end the name on the ID line.
+    code = read_text(">good\nAC\n>a;b c\nAC\n", FileType::fasta);
+    std::ostringstream refused;
+    try {
+        phylokit::write_file(code, refused, FileType::embl);
+        ADD_FAILURE() << "written";
     }
+    catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "The name of sequence 2 holds a \";\" in its first word, "
+                                         "which would end it on an EMBL ID line");
+    }
+    EXPECT_EQ(refused.str(), "");
 }
 
 TEST(AlignmentFiles, RoundTripsThroughBothFormats)
