@@ -27,16 +27,6 @@
 
 namespace {
 
-// The generator of replicate r: seeded with the run's seed and r, both in 32-bit words.
-std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
-{
-    const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
-    const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); };
-    const std::uint64_t r = replicate;
-    std::seed_seq words{low(seed), high(seed), low(r), high(r)};
-    return std::mt19937(words);
-}
-
 // The capped pairs of all replicates: in how many replicates, how many pairs in all, and the
 // pairs of the first replicate (by number, whichever thread drew it) that had any.
 class replicate_caps {
@@ -243,7 +233,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
         return [&, splits, counts = std::vector<unsigned long>(), replicate = phylokit::AlignCode(),
                 taxa = std::vector<std::uint32_t>(),
                 matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
-            std::mt19937 generator = replicate_generator(options.seed, r);
+            std::mt19937 generator = phylokit::replicate_generator(options.seed, r);
             counts.assign(code.get_num_sites(), 0);
             phylokit::impl::generate_random_numbers(counts, generator);
             phylokit::resample(code, counts, replicate, "");
