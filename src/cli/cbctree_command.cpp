@@ -23,10 +23,10 @@ const char* const cbctree_description =
     "written as one line of Newick text. The replicates are computed on all cores, and the\n"
     "same seed gives the same tree whatever their number; when standard error is a\n"
     "terminal, it shows how many replicates are done.\n"
-    "Counts of CBCs are whole numbers and tie often: among pairs of equal criterion BIONJ\n"
-    "joins the first it meets in its scan order, which follows the order of the sequences\n"
-    "in FILE, so a tie is broken by that order. The support is counted on the tree so\n"
-    "chosen, and each replicate's tree breaks its own ties the same way.\n";
+    "Counts of CBCs are whole numbers and tie often: BIONJ then joins the first pair of\n"
+    "smallest criterion it meets scanning its matrix row by row, rows in the order of the\n"
+    "sequences in FILE, so that order breaks the ties; the support is counted on the tree\n"
+    "so chosen, and each replicate's tree breaks its own ties the same way.\n";
 
 // A run's options and how its replicates are drawn.
 struct cbctree_request {
