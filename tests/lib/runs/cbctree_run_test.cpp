@@ -5,6 +5,7 @@
 #include "parse_distance_matrix.hpp"
 #include "random_alignment.hpp"
 #include "recording_progress.hpp"
+#include "run_failure.hpp"
 #include "run_failure_text.hpp"
 #include "run_text.hpp"
 #include "temp_file.hpp"
@@ -15,6 +16,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,34 @@ TEST(CbctreeRun, RefusesWhatCannotMakeATreeBeforeDrawingReplicates)
     EXPECT_EQ(run_failure_text([&] { run_text(run_cbctree, file.path(), options, progress); }),
               "Failure: The tree has no leaf named 'D'.");
     EXPECT_TRUE(progress.steps.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CbctreeRun, AnAlignmentWithoutBasePairsGivesTheStarOfZeros)
+{
+    cbctree_options options;
+    options.replicates = 5;
+    EXPECT_EQ(cbctree_text(">A\nGGGAAACCC\n.........\n>B\nGGGAAACUC\n.........\n>C\nGAGAAACUC\n"
+                           ".........\n",
+                           options),
+              "(A:0,B:0,C:0);\n");
+}
+
+TEST(CbctreeRun, ACancelledRunThrowsRunCancelledAndWritesNothing)
+{
+    std::mt19937 random(8);
+    temp_file file(random_forester_alignment(random, 10, record_faults::left_out));
+    cbctree_options options;
+    options.replicates = 50;
+    options.threads = 1;
+    recording_progress progress(3);
+    std::ostringstream out;
+    EXPECT_THROW(run_cbctree(file.path(), options, out, progress), run_cancelled);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(progress.steps.size(), 3u);
 }
 
 } // namespace
