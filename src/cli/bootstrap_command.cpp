@@ -2,15 +2,12 @@
 #include "command.hpp"
 #include "distance_arguments.hpp"
 #include "replacing_file.hpp"
+#include "replicate_arguments.hpp"
 #include "subcommand_frame.hpp"
 #include "terminal_progress.hpp"
 #include "tree_shape_arguments.hpp"
 
-#include <climits>
-#include <cstdint>
-#include <iostream>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,59 +29,22 @@ const char* const bootstrap_description =
     "replicates. Under gtr without --rates, the rate matrix is estimated once, from the\n"
     "whole alignment.\n";
 
-// A run's options, whether the seed was given or is to be drawn, and the file of the
+// A run's options, how its replicates are drawn, and the file of the
 // replicates' trees ("" for none).
 struct bootstrap_request {
     bootstrap_options options;
-    bool seed_given = false;
+    replicate_request draw;
     std::string support_trees;
 };
-
-// A whole number of decimal digits only, or nothing when it does not fit.
-std::optional<std::uint64_t> whole_number(const std::string& text)
-{
-    if (text.empty() || text.size() > 20 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 const subcommand_table<bootstrap_request>& bootstrap_table()
 {
     static const subcommand_table<bootstrap_request> table = [] {
-        std::vector<option_row<bootstrap_request>> rows = {
-            valued<bootstrap_request>(
-                "--replicates", "N", "the number of replicates, 100 by default",
-                [](bootstrap_request& r, const std::string& text) -> std::string {
-                    const std::optional<std::uint64_t> number = whole_number(text);
-                    if (!number || *number == 0 || *number > ULONG_MAX)
-                        return "--replicates needs a whole number of 1 or more, not '" + text + "'";
-                    r.options.replicates = static_cast<unsigned long>(*number);
-                    return "";
-                }),
-            valued<bootstrap_request>(
-                "--seed", "S",
-                "a whole number from 0 to 18446744073709551615 that fixes the\n"
-                "replicates; without it a seed is drawn and printed on standard\n"
-                "error (\"helixor-cli bootstrap: seed S\"), so that the run can be\n"
-                "repeated",
-                [](bootstrap_request& r, const std::string& text) -> std::string {
-                    const std::optional<std::uint64_t> number = whole_number(text);
-                    if (!number)
-                        return "--seed needs a whole number from 0 to 18446744073709551615, "
-                               "not '" +
-                               text + "'";
-                    r.options.seed = *number;
-                    r.seed_given = true;
-                    return "";
-                }),
+        std::vector<option_row<bootstrap_request>> rows =
+            shared_rows<bootstrap_request, replicate_request>(
+                replicate_rows("bootstrap"), "",
+                [](bootstrap_request& r) -> replicate_request& { return r.draw; });
+        const std::vector<option_row<bootstrap_request>> own = {
             flag<bootstrap_request>("--consensus",
                                     "write the greedy consensus of the replicates' splits\n"
                                     "instead, without lengths, the first sequence beside the\n"
@@ -105,6 +65,7 @@ const subcommand_table<bootstrap_request>& bootstrap_table()
                     return "";
                 }),
         };
+        rows.insert(rows.end(), own.begin(), own.end());
         const auto distance = shared_rows<bootstrap_request, distance_options>(
             distance_rows(), "distance options",
             [](bootstrap_request& r) -> distance_options& { return r.options.distance; });
@@ -157,11 +118,8 @@ int bootstrap_main(const std::vector<std::string>& args)
         }
         request.options.support_trees = &support_trees->stream();
     }
-    if (!request.seed_given) {
-        std::random_device device;
-        request.options.seed = (static_cast<std::uint64_t>(device()) << 32) | device();
-        std::cerr << "helixor-cli bootstrap: seed " << request.options.seed << std::endl;
-    }
+    request.options.replicates = request.draw.replicates;
+    request.options.seed = replicate_seed(request.draw, "bootstrap");
     terminal_progress context("bootstrap", "replicates");
     const int status = run_on_input(file, run_bootstrap, request.options, context);
     if (status != exit_ok || !support_trees)

@@ -1,3 +1,4 @@
+#include "cbc_arguments.hpp"
 #include "command.hpp"
 #include "matrix_format_option.hpp"
 #include "pairsens_run.hpp"
@@ -52,23 +53,9 @@ const char* const species_help =
     "and P(same species | no CBC). Names of MAP not in the alignment and\n"
     "sequences not in MAP are listed on standard error and left out";
 
-const char* const columns_help =
-    "count only the base pairs whose both columns are in LIST, such as\n"
-    "1-120,260-400 (columns counted from 1), for every output";
-
 const char* const min_compared_help =
     "with --groups: pairs of sequences compared on fewer than K base pairs (see\n"
     "--compared) do not join sequences";
-
-const char* const directed_help =
-    "(the default, as the window counts) a wobble pair in the earlier sequence\n"
-    "changing into a Watson-Crick pair in the later one is a CBC, the other way\n"
-    "round it is not: A-U to U-G, G-C to U-G, U-A to G-U and C-G to G-U are not\n"
-    "counted, so a count can depend on which sequence comes first";
-
-const char* const symmetric_help =
-    "those four changes are CBCs too: a wobble pair against a Watson-Crick pair\n"
-    "with both bases changed counts whichever sequence comes first";
 
 // The flags that choose what the run writes instead of the matrix; they exclude each other.
 option_row<pairsens_options> output_flag(const char* name, const char* help, pairsens_output output)
@@ -87,17 +74,6 @@ std::string take_min_compared(pairsens_options& o, const std::string& value)
     if (value.empty() || read.ec != std::errc() || read.ptr != end)
         return "--min-compared takes a number of base pairs, not '" + value + "'";
     return "";
-}
-
-option_row<pairsens_options> definition_option()
-{
-    option_row<pairsens_options> row = choice<pairsens_options, cbc_definition>(
-        "--definition", "DEFINITION", "",
-        [](pairsens_options& o, cbc_definition definition) { o.definition = definition; },
-        {{"directed", cbc_definition::directed, directed_help},
-         {"symmetric", cbc_definition::symmetric, symmetric_help}});
-    row.spec.refusal = "unknown definition '%v' (%w)";
-    return row;
 }
 
 option_row<pairsens_options> species_option()
@@ -157,17 +133,12 @@ const subcommand_table<pairsens_options>& pairsens_table()
             output_flag("--groups", groups_help, pairsens_output::groups),
             output_flag("--compared", compared_help, pairsens_output::compared),
             species_option(),
-            definition_option(),
-            valued<pairsens_options>("--columns", "LIST", columns_help,
-                                     [](pairsens_options& o, const std::string& list) {
-                                         try {
-                                             o.columns = phylokit::column_selection(list);
-                                         }
-                                         catch (const text_error& e) {
-                                             return e.message();
-                                         }
-                                         return std::string();
-                                     }),
+            definition_option<pairsens_options>(
+                [](pairsens_options& o, cbc_definition d) { o.definition = d; }),
+            columns_option<pairsens_options>("for every output",
+                                             [](pairsens_options& o, phylokit::column_selection c) {
+                                                 o.columns = std::move(c);
+                                             }),
             min_compared_option(),
             format_option(),
         });

@@ -102,11 +102,12 @@ TEST(ConvertCli, NamesThatEmblCannotCarryAreRejected)
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err,
               "The name of sequence 1 holds a character that an EMBL ID line cannot carry\n");
-    const cli_result blank = run_cli({"convert", "--to", "embl"}, ">a\nACGT\n>seq two\nACGT\n");
-    EXPECT_EQ(blank.status, 1);
-    EXPECT_EQ(blank.out, "");
-    EXPECT_EQ(blank.err, "The name of sequence 2 holds a blank or \";\", which would end it on an "
-                         "EMBL ID line\n");
+    const cli_result semicolon =
+        run_cli({"convert", "--to", "embl"}, ">a\nACGT\n>seq;two three\nACGT\n");
+    EXPECT_EQ(semicolon.status, 1);
+    EXPECT_EQ(semicolon.out, "");
+    EXPECT_EQ(semicolon.err, "The name of sequence 2 holds a \";\" in its first word, which would "
+                             "end it on an EMBL ID line\n");
 }
 
 // Messages about standard input say so, not the name of the file it was copied to.

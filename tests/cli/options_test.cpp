@@ -105,8 +105,8 @@ described describe(const std::string& name, const std::string& overview)
     return d;
 }
 
-const char* const subcommand_names[] = {"foldconv", "pairsens", "pairgrove",
-                                        "convert",  "distance", "bootstrap"};
+const char* const subcommand_names[] = {"foldconv", "pairsens",  "pairgrove", "convert",
+                                        "distance", "bootstrap", "cbctree"};
 
 // What every subcommand's texts say, read once.
 const std::map<std::string, described>& all_described()

@@ -28,16 +28,6 @@
 
 namespace {
 
-// The generator of replicate r: seeded with the run's seed and r, both in 32-bit words.
-std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
-{
-    const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
-    const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); };
-    const std::uint64_t r = replicate;
-    std::seed_seq words{low(seed), high(seed), low(r), high(r)};
-    return std::mt19937(words);
-}
-
 // The memory one replicate holds while it is worked on: its distance matrix, BIONJ's working
 // copy of it, the splits BIONJ collects (n sets of up to n taxa, 4 bytes each, about n * n / 2
 // in all) and the draw counts; its alignment is the input's size again at most, which the
@@ -275,7 +265,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
         return [&, splits, counts = std::vector<unsigned long>(), replicate = phylokit::AlignCode(),
                 taxa = std::vector<std::uint32_t>(),
                 matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
-            std::mt19937 generator = replicate_generator(options.seed, r);
+            std::mt19937 generator = phylokit::replicate_generator(options.seed, r);
             counts.assign(code.get_num_sites(), 0);
             phylokit::impl::generate_random_numbers(counts, generator);
             phylokit::resample(code, counts, replicate, "");

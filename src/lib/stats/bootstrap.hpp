@@ -4,6 +4,8 @@
 #include "profile.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,17 @@ void generate_random_numbers(std::vector<unsigned long>& counts, Generator& gene
 }
 
 } // namespace impl
+
+// The generator of replicate `replicate` of a run seeded with `seed`: seeded with both, in 32-bit
+// words, so that a replicate depends on the seed and its number alone, whichever thread draws it.
+inline std::mt19937 replicate_generator(std::uint64_t seed, unsigned long replicate)
+{
+    const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
+    const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); };
+    const std::uint64_t r = replicate;
+    std::seed_seq words{low(seed), high(seed), low(r), high(r)};
+    return std::mt19937(words);
+}
 
 // The replicate in which input site s appears counts[s] times, side by side, sites in their
 // input order. `counts` holds one count per input site (std::invalid_argument otherwise).
