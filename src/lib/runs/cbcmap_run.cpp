@@ -2,6 +2,7 @@
 
 #include "alignment_check.hpp"
 #include "cbc_mapping.hpp"
+#include "distance_matrix_printer.hpp"
 #include "newick_reader.hpp"
 #include "newick_writer.hpp"
 #include "pair_iterator.hpp"
@@ -47,16 +48,31 @@ std::string quoted_list(const std::vector<std::string>& names)
     return text;
 }
 
-// The record of every leaf, or run_failure naming every name that does not match.
+// The record of every leaf, or run_failure naming every name that does not match. A leaf names
+// a record by the record's name, or by the name as the CBC matrix prints it (blanks as
+// underscores), so that the trees of pairsens | pairgrove match; a printed name that two records
+// share matches neither.
 std::vector<std::size_t> match_leaves(const newick_tree& tree, const sequence_list& sequences)
 {
+    constexpr std::size_t shared = static_cast<std::size_t>(-1);
     std::unordered_map<std::string, std::size_t> record_of;
+    std::unordered_map<std::string, std::size_t> record_printed;
     std::vector<std::string> twice;
     std::size_t r = 0;
     for (const parsed_sequence& record : sequences) {
-        if (!record_of.emplace(range_text(record.name), r++).second)
+        if (!record_of.emplace(range_text(record.name), r).second)
             twice.push_back(range_text(record.name));
+        const auto printed = record_printed.emplace(phylokit::printed_name(record.name), r);
+        if (!printed.second)
+            printed.first->second = shared;
+        ++r;
     }
+    const auto record_named = [&](const std::string& label) {
+        if (const auto exact = record_of.find(label); exact != record_of.end())
+            return exact->second;
+        const auto printed = record_printed.find(label);
+        return printed == record_printed.end() ? shared : printed->second;
+    };
     std::vector<std::size_t> leaf_record(tree.nodes.size(), 0);
     std::vector<bool> placed(sequences.size(), false);
     std::vector<std::string> no_record;
@@ -64,15 +80,15 @@ std::vector<std::size_t> match_leaves(const newick_tree& tree, const sequence_li
         const newick_node& node = tree.nodes[v];
         if (!node.children.empty())
             continue;
-        const auto found = record_of.find(node.label);
-        if (found == record_of.end()) {
+        const std::size_t found = record_named(node.label);
+        if (found == shared) {
             no_record.push_back(node.label);
             continue;
         }
-        if (placed[found->second])
+        if (placed[found])
             twice.push_back(node.label);
-        placed[found->second] = true;
-        leaf_record[v] = found->second;
+        placed[found] = true;
+        leaf_record[v] = found;
     }
     std::vector<std::string> no_leaf;
     r = 0;

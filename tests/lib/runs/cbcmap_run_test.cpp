@@ -83,6 +83,26 @@ TEST(CbcmapRun, RefusesLeavesAndRecordsThatDoNotMatch)
     EXPECT_EQ(out.str(), "");
 }
 
+// The trees of pairsens | pairgrove name the records as the matrix prints them; "x y" and
+// "x_y" share that printed name, so only the exact name reaches either.
+TEST(CbcmapRun, MatchesNamesAsTheCbcMatrixPrintsThem)
+{
+    const std::string alignment = ">A b\nGGGAAACCC\n(((...)))\n"
+                                  ">B\nGGGAAACUC\n(((...)))\n"
+                                  ">C\nGAGAAACUC\n(((...)))\n";
+    EXPECT_EQ(mapped("(A_b,B,C);", alignment).substr(0, 59),
+              "clade\tCBCs\themi-CBCs\tCBC columns\themi-CBC columns\nA_b\t0\t1\t");
+    const temp_file tree("(x_y,B,C);");
+    const temp_file records(">x y\nGC\n()\n>x_y\nGC\n()\n>B\nGC\n()\n>C\nGC\n()\n");
+    cbcmap_options options;
+    options.tree = tree.path();
+    run_context quiet;
+    std::ostringstream out;
+    EXPECT_EQ(run_failure_text([&] { run_cbcmap(records.path(), options, out, quiet); }),
+              "Failure: The tree's leaves and the alignment's records do not match:\n"
+              "records without a leaf: 'x y'");
+}
+
 TEST(CbcmapRun, RefusesATreeThatCannotBeRead)
 {
     const temp_file records(wobble_chain);
