@@ -90,7 +90,7 @@ TEST(CbcmapRun, MatchesNamesAsTheCbcMatrixPrintsThem)
     const std::string alignment = ">A b\nGGGAAACCC\n(((...)))\n"
                                   ">B\nGGGAAACUC\n(((...)))\n"
                                   ">C\nGAGAAACUC\n(((...)))\n";
-    EXPECT_EQ(mapped("(A_b,B,C);", alignment).substr(0, 59),
+    EXPECT_EQ(mapped("(A_b,B,C);", alignment).substr(0, 58),
               "clade\tCBCs\themi-CBCs\tCBC columns\themi-CBC columns\nA_b\t0\t1\t");
     const temp_file tree("(x_y,B,C);");
     const temp_file records(">x y\nGC\n()\n>x_y\nGC\n()\n>B\nGC\n()\n>C\nGC\n()\n");
