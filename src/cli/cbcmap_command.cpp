@@ -28,7 +28,8 @@ const char* const cbcmap_description =
     "the smallest and how many more), its numbers of CBCs and hemi-CBCs and their columns\n"
     "(opening-closing, counted from 1); then a line with the total cost, the numbers of CBCs\n"
     "and hemi-CBCs, and the CBC clades (branches with at least one CBC) with their leaves.\n"
-    "Every leaf must name one sequence and every sequence one leaf.\n";
+    "Every leaf must name one sequence, by its name or as pairsens prints it (blanks as\n"
+    "underscores), and every sequence one leaf.\n";
 
 const char* const directed_help =
     "(the default, as pairsens counts) a wobble pair in the parent changing into\n"
