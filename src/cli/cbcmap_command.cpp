@@ -38,9 +38,8 @@ const char* const directed_help =
 
 const char* const symmetric_help = "both ways are CBCs";
 
-const char* const columns_help =
-    "map only the base pairs whose both columns are in LIST, such as\n"
-    "1-120,260-400 (columns counted from 1)";
+const char* const columns_help = "map only the base pairs whose both columns are in LIST, such as\n"
+                                 "1-120,260-400 (columns counted from 1)";
 
 const char* const tree_out_help =
     "write the tree to FILE too, every branch annotated [&&NHX:CBC=k:HCBC=m]\n"
@@ -65,28 +64,27 @@ const subcommand_table<cbcmap_request>& cbcmap_table()
              {"symmetric", cbc_definition::symmetric, symmetric_help}});
         definition.spec.refusal = "unknown definition '%v' (%w)";
         return subcommand_table<cbcmap_request>(
-            spec, {
-                      definition,
-                      valued<cbcmap_request>("--columns", "LIST", columns_help,
-                                             [](cbcmap_request& r, const std::string& list) {
-                                                 try {
-                                                     r.options.columns =
-                                                         phylokit::column_selection(list);
-                                                 }
-                                                 catch (const text_error& e) {
-                                                     return e.message();
-                                                 }
-                                                 return std::string();
-                                             }),
-                      valued<cbcmap_request>("--tree-out", "FILE", tree_out_help,
-                                             [](cbcmap_request& r, const std::string& file) {
-                                                 if (file.empty() || file == "-")
-                                                     return "--tree-out needs a file, not '" +
-                                                            file + "'";
-                                                 r.tree_out = file;
-                                                 return std::string();
-                                             }),
-                  });
+            spec,
+            {
+                definition,
+                valued<cbcmap_request>("--columns", "LIST", columns_help,
+                                       [](cbcmap_request& r, const std::string& list) {
+                                           try {
+                                               r.options.columns = phylokit::column_selection(list);
+                                           }
+                                           catch (const text_error& e) {
+                                               return e.message();
+                                           }
+                                           return std::string();
+                                       }),
+                valued<cbcmap_request>("--tree-out", "FILE", tree_out_help,
+                                       [](cbcmap_request& r, const std::string& file) {
+                                           if (file.empty() || file == "-")
+                                               return "--tree-out needs a file, not '" + file + "'";
+                                           r.tree_out = file;
+                                           return std::string();
+                                       }),
+            });
     }();
     return table;
 }

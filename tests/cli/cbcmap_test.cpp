@@ -51,7 +51,8 @@ TEST(CbcmapCli, RefusesAMissingTreeAndUnmatchedNames)
 {
     const cli_result missing = run_cli({"cbcmap"}, wobble_chain);
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("cbcmap: needs a TREE file before the alignment"), std::string::npos);
+    EXPECT_NE(missing.err.find("cbcmap: needs a TREE file before the alignment"),
+              std::string::npos);
 
     const temp_file tree("(A,B,D);");
     const temp_file alignment(wobble_chain);

@@ -95,7 +95,9 @@ cbc_mapping map_pair_changes(const newick_tree& tree, const std::vector<std::siz
 
         for (std::size_t v = 1; v < n; ++v) {
             const unsigned char up = chosen[tree.nodes[v].parent];
-            const auto total = [&](unsigned char t) { return pair_state::cost(up, t) + below[v][t]; };
+            const auto total = [&](unsigned char t) {
+                return pair_state::cost(up, t) + below[v][t];
+            };
             unsigned char best = up;
             for (unsigned char t = 0; t < pair_state::count; ++t)
                 if (total(t) < total(best) ||

@@ -124,11 +124,11 @@ template <class View>
 pair_states collect_pair_states(const View& view, const column_selection& columns)
 {
     pair_states out;
-    detail::with_alignment_pairs(
-        view, columns, detail::gap_free_positions::skip, [&out](const auto& all) {
-            for (const auto& p : all.pairs)
-                out.pairs.emplace_back(p.open, p.close);
-        });
+    detail::with_alignment_pairs(view, columns, detail::gap_free_positions::skip,
+                                 [&out](const auto& all) {
+                                     for (const auto& p : all.pairs)
+                                         out.pairs.emplace_back(p.open, p.close);
+                                 });
     std::sort(out.pairs.begin(), out.pairs.end());
     out.pairs.erase(std::unique(out.pairs.begin(), out.pairs.end()), out.pairs.end());
 
@@ -143,8 +143,8 @@ pair_states collect_pair_states(const View& view, const column_selection& column
     std::vector<std::pair<std::size_t, std::size_t>> slots;
     for (const auto& p : out.pairs) {
         const auto slot = [&wanted](unsigned long long column) {
-            return static_cast<std::size_t>(
-                std::lower_bound(wanted.begin(), wanted.end(), column) - wanted.begin());
+            return static_cast<std::size_t>(std::lower_bound(wanted.begin(), wanted.end(), column) -
+                                            wanted.begin());
         };
         slots.emplace_back(slot(p.first), slot(p.second));
     }

@@ -111,8 +111,7 @@ std::vector<std::size_t> match_leaves(const newick_tree& tree, const sequence_li
 std::string cell_name(std::string name)
 {
     std::replace_if(
-        name.begin(), name.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; },
-        '_');
+        name.begin(), name.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, '_');
     return name;
 }
 
@@ -229,8 +228,7 @@ void run_cbcmap(const std::string& path, const cbcmap_options& options, std::ost
     if (options.tree_out) {
         for (std::size_t v = 1; v < tree.nodes.size(); ++v)
             tree.nodes[v].comment = "&&NHX:CBC=" + std::to_string(mapping.branches[v].cbcs.size()) +
-                                    ":HCBC=" +
-                                    std::to_string(mapping.branches[v].hemi_cbcs.size());
+                                    ":HCBC=" + std::to_string(mapping.branches[v].hemi_cbcs.size());
         phylokit::write_newick(annotated, tree);
     }
     out << table.str();

@@ -30,8 +30,8 @@ struct cbcmap_options {
 //
 // Throws run_failure ("Failure") when the tree cannot be read or parsed, when its leaves and the
 // records do not match one to one (a leaf names a record by its name, or by the name as the CBC
-// matrix prints it, blanks as underscores) (naming the leaves without a record, the records without a
-// leaf and the names given twice), and as run_pairsens does for the alignment and the columns.
+// matrix prints it, blanks as underscores) (naming the leaves without a record, the records without
+// a leaf and the names given twice), and as run_pairsens does for the alignment and the columns.
 // Everything is refused before the first byte is written to `out` or `options.tree_out`.
 void run_cbcmap(const std::string& path, const cbcmap_options& options, std::ostream& out,
                 run_context& context);

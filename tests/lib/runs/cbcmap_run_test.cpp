@@ -114,8 +114,9 @@ TEST(CbcmapRun, RefusesATreeThatCannotBeRead)
               "Failure: The tree '" + options.tree + "' cannot be opened");
     const temp_file broken("((A,B),C;");
     options.tree = broken.path();
-    EXPECT_EQ(run_failure_text([&] { run_cbcmap(records.path(), options, out, quiet); })
-                  .substr(0, 44 + broken.path().size()),
+    EXPECT_EQ(run_failure_text([&] {
+                  run_cbcmap(records.path(), options, out, quiet);
+              }).substr(0, 44 + broken.path().size()),
               "Failure: Failure while parsing the tree '" + broken.path() + "':\n");
     EXPECT_EQ(out.str(), "");
 }
