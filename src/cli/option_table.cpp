@@ -41,7 +41,7 @@ std::string option_form(const option_spec& option, synopsis_values values)
 }
 
 // The synopsis' parts: each option in brackets unless it is required, the flags of a group in
-// one pair of brackets, in the overview the options of a family as its name, and "[FILE]".
+// one pair of brackets, in the overview the options of a family as its name, and the operands.
 std::vector<std::string> synopsis_parts(const subcommand_spec& spec, synopsis_values values,
                                         bool families)
 {
@@ -66,7 +66,7 @@ std::vector<std::string> synopsis_parts(const subcommand_spec& spec, synopsis_va
         const std::string form = option_form(option, values);
         parts.push_back(option.required ? form : "[" + form + "]");
     }
-    parts.push_back("[FILE]");
+    parts.push_back(spec.operands);
     return parts;
 }
 

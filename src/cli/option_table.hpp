@@ -48,6 +48,8 @@ struct subcommand_spec {
     std::size_t help_column;
     // Filled by subcommand_table from its rows.
     std::vector<option_spec> options = {};
+    // The arguments after the options in the synopsis.
+    const char* operands = "[FILE]";
 };
 
 // What an option does to the request of a run (a run's options, and what the command line
