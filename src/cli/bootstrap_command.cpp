@@ -138,5 +138,6 @@ int bootstrap_main(const std::vector<std::string>& args)
 
 command bootstrap_command()
 {
-    return {"bootstrap", [] { return overview_entry(bootstrap_table().spec); }, bootstrap_main};
+    return {"bootstrap", [] { return overview_entry(bootstrap_table().described); },
+            bootstrap_main};
 }

@@ -25,7 +25,7 @@ option_row<Request> definition_option(std::function<void(Request&, cbc_definitio
          {"symmetric", cbc_definition::symmetric,
           "those four changes are CBCs too: a wobble pair against a Watson-Crick pair\n"
           "with both bases changed counts whichever sequence comes first"}});
-    row.spec.refusal = "unknown definition '%v' (%w)";
+    row.described.refusal = "unknown definition '%v' (%w)";
     return row;
 }
 

@@ -53,18 +53,18 @@ struct cbcmap_request {
 const subcommand_table<cbcmap_request>& cbcmap_table()
 {
     static const subcommand_table<cbcmap_request> table = [] {
-        subcommand_spec spec{"cbcmap", cbcmap_description,
-                             "CBCs and hemi-CBCs on the branches of a tree", synopsis_values::names,
-                             21};
-        spec.operands = "TREE [FILE]";
+        subcommand_spec described{"cbcmap", cbcmap_description,
+                                  "CBCs and hemi-CBCs on the branches of a tree",
+                                  synopsis_values::names, 21};
+        described.operands = "TREE [FILE]";
         option_row<cbcmap_request> definition = choice<cbcmap_request, cbc_definition>(
             "--definition", "DEFINITION", "",
             [](cbcmap_request& r, cbc_definition d) { r.options.definition = d; },
             {{"directed", cbc_definition::directed, directed_help},
              {"symmetric", cbc_definition::symmetric, symmetric_help}});
-        definition.spec.refusal = "unknown definition '%v' (%w)";
+        definition.described.refusal = "unknown definition '%v' (%w)";
         return subcommand_table<cbcmap_request>(
-            spec,
+            described,
             {
                 definition,
                 valued<cbcmap_request>("--columns", "LIST", columns_help,
@@ -91,14 +91,14 @@ const subcommand_table<cbcmap_request>& cbcmap_table()
 
 // Takes TREE, the first argument that is neither an option nor an option's value, out of
 // `args`; empty when there is none.
-std::string take_tree(const subcommand_spec& spec, std::vector<std::string>& args)
+std::string take_tree(const subcommand_spec& described, std::vector<std::string>& args)
 {
     for (std::size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             if (arg.find('=') != std::string::npos)
                 continue;
-            for (const option_spec& option : spec.options)
+            for (const option_spec& option : described.options)
                 if (option.name == arg && !option.value.empty())
                     ++k;
             continue;
@@ -113,7 +113,7 @@ std::string take_tree(const subcommand_spec& spec, std::vector<std::string>& arg
 int cbcmap_main(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> args = arguments;
-    const std::string tree = take_tree(cbcmap_table().spec, args);
+    const std::string tree = take_tree(cbcmap_table().described, args);
     cbcmap_request request;
     std::string file;
     if (const auto status = take_arguments(cbcmap_table(), args, request, file))
@@ -150,5 +150,5 @@ int cbcmap_main(const std::vector<std::string>& arguments)
 
 command cbcmap_command()
 {
-    return {"cbcmap", [] { return overview_entry(cbcmap_table().spec); }, cbcmap_main};
+    return {"cbcmap", [] { return overview_entry(cbcmap_table().described); }, cbcmap_main};
 }

@@ -76,5 +76,5 @@ int cbctree_main(const std::vector<std::string>& args)
 
 command cbctree_command()
 {
-    return {"cbctree", [] { return overview_entry(cbctree_table().spec); }, cbctree_main};
+    return {"cbctree", [] { return overview_entry(cbctree_table().described); }, cbctree_main};
 }

@@ -20,7 +20,7 @@ const char* const convert_description =
 // An option that must be given.
 option_row<convert_options> required(option_row<convert_options> row)
 {
-    row.spec.required = true;
+    row.described.required = true;
     return row;
 }
 
@@ -31,7 +31,7 @@ format_option(const char* name, const char* help, void (*set)(convert_options&, 
 {
     option_row<convert_options> row =
         choice<convert_options, phylokit::FileType>(name, "FORMAT", help, set, formats);
-    row.spec.refusal = "unknown format '%v' for %o (use %w)";
+    row.described.refusal = "unknown format '%v' for %o (use %w)";
     return row;
 }
 
@@ -68,5 +68,5 @@ int convert_main(const std::vector<std::string>& args)
 
 command convert_command()
 {
-    return {"convert", [] { return overview_entry(convert_table().spec); }, convert_main};
+    return {"convert", [] { return overview_entry(convert_table().described); }, convert_main};
 }

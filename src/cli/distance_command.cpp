@@ -57,5 +57,5 @@ int distance_main(const std::vector<std::string>& args)
 
 command distance_command()
 {
-    return {"distance", [] { return overview_entry(distance_table().spec); }, distance_main};
+    return {"distance", [] { return overview_entry(distance_table().described); }, distance_main};
 }

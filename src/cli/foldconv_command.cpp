@@ -72,5 +72,5 @@ int foldconv_main(const std::vector<std::string>& args)
 
 command foldconv_command()
 {
-    return {"foldconv", [] { return overview_entry(foldconv_table().spec); }, foldconv_main};
+    return {"foldconv", [] { return overview_entry(foldconv_table().described); }, foldconv_main};
 }

@@ -23,6 +23,6 @@ option_row<Request> matrix_format_option(std::function<void(Request&, phylokit::
          {"csv", phylokit::matrix_format::csv,
           "a header row of the names, then per sequence its name and values,\n"
           "separated by commas; names are kept whole, quoted where needed"}});
-    row.spec.refusal = "unknown format '%v' (%w)";
+    row.described.refusal = "unknown format '%v' (%w)";
     return row;
 }

@@ -42,11 +42,11 @@ std::string option_form(const option_spec& option, synopsis_values values)
 
 // The synopsis' parts: each option in brackets unless it is required, the flags of a group in
 // one pair of brackets, in the overview the options of a family as its name, and the operands.
-std::vector<std::string> synopsis_parts(const subcommand_spec& spec, synopsis_values values,
+std::vector<std::string> synopsis_parts(const subcommand_spec& described, synopsis_values values,
                                         bool families)
 {
     std::vector<std::string> parts;
-    const std::vector<option_spec>& options = spec.options;
+    const std::vector<option_spec>& options = described.options;
     for (std::size_t k = 0; k < options.size(); ++k) {
         const option_spec& option = options[k];
         if (families && !option.family.empty()) {
@@ -66,7 +66,7 @@ std::vector<std::string> synopsis_parts(const subcommand_spec& spec, synopsis_va
         const std::string form = option_form(option, values);
         parts.push_back(option.required ? form : "[" + form + "]");
     }
-    parts.push_back(spec.operands);
+    parts.push_back(described.operands);
     return parts;
 }
 
@@ -114,35 +114,36 @@ std::string help_entry(const std::string& label, const std::string& help, std::s
 
 } // namespace
 
-std::string help_text(const subcommand_spec& spec)
+std::string help_text(const subcommand_spec& described)
 {
-    const std::string start = "Usage: helixor-cli " + std::string(spec.name) + " ";
-    std::string text = wrapped(start, synopsis_parts(spec, spec.usage_values, false), start.size());
+    const std::string start = "Usage: helixor-cli " + std::string(described.name) + " ";
+    std::string text =
+        wrapped(start, synopsis_parts(described, described.usage_values, false), start.size());
     text += "\n\n";
-    text += spec.description;
-    if (spec.options.empty())
+    text += described.description;
+    if (described.options.empty())
         return text;
     text += '\n';
-    for (const option_spec& option : spec.options) {
+    for (const option_spec& option : described.options) {
         if (!option.help.empty())
             text += help_entry("  " + option_form(option, synopsis_values::names), option.help,
-                               spec.help_column);
+                               described.help_column);
         for (const auto& [word, help] : option.words)
             if (!help.empty())
-                text += help_entry("  " + option.name + " " + word, help, spec.help_column);
+                text += help_entry("  " + option.name + " " + word, help, described.help_column);
     }
     return text;
 }
 
-std::string overview_entry(const subcommand_spec& spec)
+std::string overview_entry(const subcommand_spec& described)
 {
-    std::string name = "  " + std::string(spec.name);
+    std::string name = "  " + std::string(described.name);
     name.resize(std::max(name.size() + 1, overview_indent + 2), ' ');
     std::string text =
-        wrapped(name, synopsis_parts(spec, synopsis_values::words, true), overview_indent);
+        wrapped(name, synopsis_parts(described, synopsis_values::words, true), overview_indent);
     const std::size_t last_line = text.size() - (text.rfind('\n') + 1);
     const std::size_t column = std::max(summary_column, last_line + 3);
-    const std::string summary = spec.summary;
+    const std::string summary = described.summary;
     if (column + summary.size() <= synopsis_width)
         return text + std::string(column - last_line, ' ') + summary;
     return text + "\n" + std::string(summary_column, ' ') + summary;
@@ -179,26 +180,27 @@ std::string refusal_text(const option_spec& option, const std::string& value)
     return text;
 }
 
-std::string combination_refusal(const subcommand_spec& spec, const std::vector<std::string>& given)
+std::string combination_refusal(const subcommand_spec& described,
+                                const std::vector<std::string>& given)
 {
     const auto was_given = [&given](const std::string& name) {
         return std::find(given.begin(), given.end(), name) != given.end();
     };
-    for (std::size_t k = 0; k < spec.options.size(); ++k) {
-        const option_spec& option = spec.options[k];
-        if (option.group.empty() || (k > 0 && spec.options[k - 1].group == option.group))
+    for (std::size_t k = 0; k < described.options.size(); ++k) {
+        const option_spec& option = described.options[k];
+        if (option.group.empty() || (k > 0 && described.options[k - 1].group == option.group))
             continue;
         std::vector<std::string> members;
         std::size_t members_given = 0;
-        for (std::size_t m = k; m < spec.options.size() && spec.options[m].group == option.group;
-             ++m) {
-            members.push_back(spec.options[m].name);
-            members_given += was_given(spec.options[m].name) ? 1 : 0;
+        for (std::size_t m = k;
+             m < described.options.size() && described.options[m].group == option.group; ++m) {
+            members.push_back(described.options[m].name);
+            members_given += was_given(described.options[m].name) ? 1 : 0;
         }
         if (members_given > 1)
             return joined(members, ", ", " and ") + " exclude each other";
     }
-    for (const option_spec& option : spec.options)
+    for (const option_spec& option : described.options)
         if (option.required && !was_given(option.name))
             return "missing " + option_form(option, synopsis_values::words);
     return "";

@@ -72,7 +72,7 @@ template <class Request> struct option_action {
 
 // One row of a subcommand's table.
 template <class Request> struct option_row {
-    option_spec spec;
+    option_spec described;
     option_action<Request> action;
 };
 
@@ -81,8 +81,8 @@ template <class Request>
 option_row<Request> flag(std::string name, std::string help, std::function<void(Request&)> set)
 {
     option_row<Request> row;
-    row.spec.name = std::move(name);
-    row.spec.help = std::move(help);
+    row.described.name = std::move(name);
+    row.described.help = std::move(help);
     row.action.set_flag = std::move(set);
     return row;
 }
@@ -93,9 +93,9 @@ option_row<Request> valued(std::string name, std::string value, std::string help
                            std::function<std::string(Request&, const std::string&)> take)
 {
     option_row<Request> row;
-    row.spec.name = std::move(name);
-    row.spec.value = std::move(value);
-    row.spec.help = std::move(help);
+    row.described.name = std::move(name);
+    row.described.value = std::move(value);
+    row.described.help = std::move(help);
     row.action.take = std::move(take);
     return row;
 }
@@ -114,11 +114,11 @@ option_row<Request> choice(std::string name, std::string value, std::string help
                            const std::vector<word_meaning<Meaning>>& words)
 {
     option_row<Request> row;
-    row.spec.name = std::move(name);
-    row.spec.value = std::move(value);
-    row.spec.help = std::move(help);
+    row.described.name = std::move(name);
+    row.described.value = std::move(value);
+    row.described.help = std::move(help);
     for (const word_meaning<Meaning>& w : words) {
-        row.spec.words.emplace_back(w.word, w.help);
+        row.described.words.emplace_back(w.word, w.help);
         row.action.words.push_back(
             [set, meaning = w.meaning](Request& request) { set(request, meaning); });
     }
@@ -135,8 +135,8 @@ std::vector<option_row<Request>> shared_rows(const std::vector<option_row<Part>>
     std::vector<option_row<Request>> shared;
     for (const option_row<Part>& row : rows) {
         option_row<Request> r;
-        r.spec = row.spec;
-        r.spec.family = family;
+        r.described = row.described;
+        r.described.family = family;
         for (const auto& word : row.action.words)
             r.action.words.push_back([part, word](Request& request) { word(part(request)); });
         if (row.action.set_flag)
@@ -160,27 +160,28 @@ std::vector<option_row<Request>> shared_rows(const std::vector<option_row<Part>>
 // A subcommand's table: its texts, and what each option does.
 template <class Request> struct subcommand_table {
     subcommand_table(subcommand_spec texts, const std::vector<option_row<Request>>& rows)
-        : spec(std::move(texts))
+        : described(std::move(texts))
     {
         for (const option_row<Request>& row : rows) {
-            spec.options.push_back(row.spec);
+            described.options.push_back(row.described);
             actions.push_back(row.action);
         }
     }
 
-    subcommand_spec spec;
-    std::vector<option_action<Request>> actions; // one per spec.options, in the same order
+    subcommand_spec described;
+    std::vector<option_action<Request>> actions; // one per described.options, in the same order
 };
 
 // The whole text of `SUBCOMMAND --help`.
-std::string help_text(const subcommand_spec& spec);
+std::string help_text(const subcommand_spec& described);
 
 // The subcommand's entry in the overview of `helixor-cli --help`, without its final "\n".
-std::string overview_entry(const subcommand_spec& spec);
+std::string overview_entry(const subcommand_spec& described);
 
 // "%v", "%o", "%w" and "%l" of `option.refusal` filled in for `value`.
 std::string refusal_text(const option_spec& option, const std::string& value);
 
 // The usage error of the options given together, or "": flags of one group given together,
 // or a required option missing. `given` are the names of the options given.
-std::string combination_refusal(const subcommand_spec& spec, const std::vector<std::string>& given);
+std::string combination_refusal(const subcommand_spec& described,
+                                const std::vector<std::string>& given);

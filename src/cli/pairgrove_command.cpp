@@ -38,5 +38,6 @@ int pairgrove_main(const std::vector<std::string>& args)
 
 command pairgrove_command()
 {
-    return {"pairgrove", [] { return overview_entry(pairgrove_table().spec); }, pairgrove_main};
+    return {"pairgrove", [] { return overview_entry(pairgrove_table().described); },
+            pairgrove_main};
 }

@@ -62,7 +62,7 @@ option_row<pairsens_options> output_flag(const char* name, const char* help, pai
 {
     option_row<pairsens_options> row =
         flag<pairsens_options>(name, help, [output](pairsens_options& o) { o.output = output; });
-    row.spec.group = "output";
+    row.described.group = "output";
     return row;
 }
 
@@ -86,7 +86,7 @@ option_row<pairsens_options> species_option()
             o.species_map = map;
             return std::string();
         });
-    row.spec.group = "output";
+    row.described.group = "output";
     return row;
 }
 
@@ -160,5 +160,5 @@ int pairsens_main(const std::vector<std::string>& args)
 
 command pairsens_command()
 {
-    return {"pairsens", [] { return overview_entry(pairsens_table().spec); }, pairsens_main};
+    return {"pairsens", [] { return overview_entry(pairsens_table().described); }, pairsens_main};
 }

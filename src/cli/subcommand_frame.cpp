@@ -32,12 +32,12 @@ const std::string* option_value(const subcommand_arguments& parsed, const std::s
     return nullptr;
 }
 
-int parse_subcommand_arguments(const subcommand_spec& spec, const std::vector<std::string>& args,
-                               subcommand_arguments& parsed)
+int parse_subcommand_arguments(const subcommand_spec& described,
+                               const std::vector<std::string>& args, subcommand_arguments& parsed)
 {
-    const std::string name = spec.name;
-    const auto known = [&spec](const std::string& option) -> const option_spec* {
-        for (const option_spec& o : spec.options)
+    const std::string name = described.name;
+    const auto known = [&described](const std::string& option) -> const option_spec* {
+        for (const option_spec& o : described.options)
             if (o.name == option)
                 return &o;
         return nullptr;

@@ -25,13 +25,13 @@ struct subcommand_arguments {
     std::string file;                                        // "" (no FILE given) or "-": stdin
 };
 
-// Parses `args` for the subcommand of `spec`: its flags, and its options with a value, given as
-// the next argument or after "=" ("--definition symmetric", "--definition=symmetric"). Returns
+// Parses `args` for the subcommand of `described`: its flags, and its options with a value, given
+// as the next argument or after "=" ("--definition symmetric", "--definition=symmetric"). Returns
 // exit_ok, or the status of usage_error() for an unknown option, a missing value, an option
 // with a value given twice, a second FILE or an empty FILE argument (an unset variable in a
 // script must not silently mean standard input).
-int parse_subcommand_arguments(const subcommand_spec& spec, const std::vector<std::string>& args,
-                               subcommand_arguments& parsed);
+int parse_subcommand_arguments(const subcommand_spec& described,
+                               const std::vector<std::string>& args, subcommand_arguments& parsed);
 
 // The value given to `option`, or nullptr when it was not given.
 const std::string* option_value(const subcommand_arguments& parsed, const std::string& option);
@@ -55,13 +55,13 @@ std::optional<int> take_arguments(const subcommand_table<Request>& table,
                                   std::string& file)
 {
     subcommand_arguments parsed;
-    if (int status = parse_subcommand_arguments(table.spec, args, parsed); status != exit_ok)
+    if (int status = parse_subcommand_arguments(table.described, args, parsed); status != exit_ok)
         return status;
     if (parsed.help)
-        return write_standard_output(help_text(table.spec));
-    const std::string name = table.spec.name;
+        return write_standard_output(help_text(table.described));
+    const std::string name = table.described.name;
     for (std::size_t k = 0; k < table.actions.size(); ++k) {
-        const option_spec& option = table.spec.options[k];
+        const option_spec& option = table.described.options[k];
         const option_action<Request>& action = table.actions[k];
         if (option.value.empty()) {
             if (std::find(parsed.given.begin(), parsed.given.end(), option.name) !=
@@ -84,12 +84,13 @@ std::optional<int> take_arguments(const subcommand_table<Request>& table,
             return usage_error(name + ": " + refusal_text(option, *value));
         action.words[w](request);
     }
-    if (const std::string refusal = combination_refusal(table.spec, parsed.given); !refusal.empty())
+    if (const std::string refusal = combination_refusal(table.described, parsed.given);
+        !refusal.empty())
         return usage_error(name + ": " + refusal);
     for (std::size_t k = 0; k < table.actions.size(); ++k) {
         const auto& without_effect = table.actions[k].without_effect;
         if (!without_effect || std::find(parsed.given.begin(), parsed.given.end(),
-                                         table.spec.options[k].name) == parsed.given.end())
+                                         table.described.options[k].name) == parsed.given.end())
             continue;
         if (const std::string refusal = without_effect(request); !refusal.empty())
             return usage_error(name + ": " + refusal);
