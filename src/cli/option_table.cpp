@@ -40,8 +40,9 @@ std::string option_form(const option_spec& option, synopsis_values values)
     return option.name + " " + option.value;
 }
 
-// The synopsis' parts: each option in brackets unless it is required, the flags of a group in
-// one pair of brackets, in the overview the options of a family as its name, and the operands.
+// The synopsis' parts: each option in brackets unless it is required, the options of a group in
+// one pair of brackets (each with its value), in the overview the options of a family as its
+// name, and the operands.
 std::vector<std::string> synopsis_parts(const subcommand_spec& described, synopsis_values values,
                                         bool families)
 {
@@ -59,7 +60,7 @@ std::vector<std::string> synopsis_parts(const subcommand_spec& described, synops
                 continue;
             std::vector<std::string> members;
             for (std::size_t m = k; m < options.size() && options[m].group == option.group; ++m)
-                members.push_back(options[m].name);
+                members.push_back(option_form(options[m], values));
             parts.push_back("[" + joined(members, " | ", " | ") + "]");
             continue;
         }
