@@ -109,7 +109,7 @@ TEST(PairsensCli, UsageErrorsAndHelp)
         EXPECT_EQ(r.status, c.status);
         if (c.status == 0)
             EXPECT_EQ(r.out.rfind("Usage: helixor-cli pairsens [--hemi | --report | --groups | "
-                                  "--compared | --species]\n",
+                                  "--compared | --species MAP]\n",
                                   0),
                       0u);
         else
