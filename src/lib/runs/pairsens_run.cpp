@@ -2,6 +2,8 @@
 
 #include "alignment_check.hpp"
 #include "cbc_groups.hpp"
+#include "counted_groups.hpp"
+#include "counted_rows.hpp"
 #include "cbc_report.hpp"
 #include "cbcs.hpp"
 #include "compared_pair_sensor.hpp"
@@ -64,6 +66,21 @@ phylokit::count_triangle counted(const sequence_list& sequences, const pairsens_
     });
 }
 
+// The counts of a matrix output, refused with a pointer to the outputs that need no matrix
+// when it would not fit in memory.
+phylokit::count_triangle counted_matrix(const sequence_list& sequences,
+                                        const pairsens_options& options, run_context& context)
+{
+    try {
+        return counted(sequences, options, context);
+    }
+    catch (const phylokit::oversized_matrix& refused) {
+        throw phylokit::oversized_matrix(std::string(refused.what()) +
+                                         " The groups (--groups) and the pairs with few CBCs "
+                                         "(--pairs-below K) need no matrix.");
+    }
+}
+
 // The names as every output but the matrix writes them: as the matrix prints them, with tabs as
 // underscores too, so that a name is one column of a table and one word of a map.
 std::vector<std::string> written_names(const sequence_list& sequences)
@@ -100,29 +117,63 @@ void write_matrix(std::ostream& out, const sequence_list& sequences,
 void write_groups(std::ostream& out, const sequence_list& sequences,
                   const pairsens_options& options, run_context& context)
 {
-    phylokit::count_triangle counts;
-    std::vector<std::vector<unsigned long>> groups;
-    if (options.min_compared == 0) {
-        counts = counted(sequences, options, context);
-        groups = phylokit::zero_cbc_groups(counts);
-    }
-    else {
-        begin_counting(sequences, context);
-        progress_relay relay(context);
-        phylokit::count_triangle compared;
-        with_cbc_classifier(options.definition, [&](const auto& classifier) {
-            std::tie(counts, compared) =
-                phylokit::pairwise_counts_of_both(records_view(sequences), classifier,
-                                                  compared_pair_sensor(), options.columns, relay);
-        });
-        stop_if_cancelled(relay);
-        groups = phylokit::zero_cbc_groups(counts, compared, options.min_compared);
-    }
+    begin_counting(sequences, context);
+    progress_relay relay(context);
+    phylokit::counted_groups groups;
+    with_cbc_classifier(options.definition, [&](const auto& classifier) {
+        phylokit::count_zero_cbc_groups(records_view(sequences), classifier, options.columns,
+                                        options.min_compared, relay, groups);
+    });
+    stop_if_cancelled(relay);
     std::vector<std::string> names;
     const record_names records(sequences);
     for (auto name = records.name_begin(); name != records.name_end(); ++name)
         names.push_back(phylokit::printed_name(*name));
-    out << phylokit::cbc_groups_text(groups, counts, names);
+    out << phylokit::cbc_groups_text(groups.groups, groups.differences, names);
+}
+
+// About this many pairs of records are counted before their lines are written, in order.
+constexpr unsigned long pairs_per_block = 1ul << 21;
+
+void write_pairs_below(std::ostream& out, const sequence_list& sequences,
+                       const pairsens_options& options, run_context& context)
+{
+    using count = phylokit::count_triangle::count;
+    const std::vector<std::string> names = written_names(sequences);
+    const unsigned long n = static_cast<unsigned long>(names.size());
+    const count below = options.pairs_below;
+    begin_counting(sequences, context);
+    progress_relay relay(context);
+    // The lines of each row, made while its block is counted and dropped once written.
+    std::vector<std::string> lines(n);
+    with_cbc_classifier(options.definition, [&](const auto& classifier) {
+        phylokit::for_each_counted_row_of_both(
+            records_view(sequences), classifier, compared_pair_sensor(), options.columns,
+            pairs_per_block, relay, [](unsigned) {}, [](unsigned long) { return true; },
+            [&](unsigned long i, unsigned, const count* cbcs, const count* compared) {
+                std::string& text = lines[i];
+                for (unsigned long j = i + 1; j < n; ++j) {
+                    if (cbcs[j - i - 1] >= below)
+                        continue;
+                    text += names[i];
+                    text += '\t';
+                    text += names[j];
+                    text += '\t';
+                    phylokit::detail::append_number(text, cbcs[j - i - 1]);
+                    text += '\t';
+                    phylokit::detail::append_number(text, compared[j - i - 1]);
+                    text += '\n';
+                }
+            },
+            [&](unsigned long first, unsigned long last) {
+                for (unsigned long i = first; i < last; ++i) {
+                    out.write(lines[i].data(), static_cast<std::streamsize>(lines[i].size()));
+                    std::string().swap(lines[i]);
+                }
+                return static_cast<bool>(out);
+            });
+    });
+    stop_if_cancelled(relay);
 }
 
 void write_report(std::ostream& out, const sequence_list& sequences,
@@ -175,7 +226,8 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         // Names that PHYLIP's layout cannot hold are refused before the counting.
         if (options.format == phylokit::matrix_format::phylip)
             phylokit::check_phylip_names(names_of(sequences));
-        write_matrix(out, sequences, counted(sequences, options, context), options.format);
+        write_matrix(out, sequences, counted_matrix(sequences, options, context),
+                     options.format);
         return;
     case pairsens_output::groups:
         write_groups(out, sequences, options, context);
@@ -185,6 +237,9 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         return;
     case pairsens_output::species:
         write_species(out, sequences, options, context);
+        return;
+    case pairsens_output::pairs_below:
+        write_pairs_below(out, sequences, options, context);
         return;
     }
 }
