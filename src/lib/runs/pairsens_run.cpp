@@ -202,8 +202,25 @@ void write_species(std::ostream& out, const sequence_list& sequences,
                    const pairsens_options& options, run_context& context)
 {
     const phylokit::species_map map = read_species_map(options.species_map);
-    const phylokit::species_table table = phylokit::tabulate_species(
-        counted(sequences, options, context), written_names(sequences), map);
+    const phylokit::species_tally tally(written_names(sequences), map);
+    phylokit::species_table table = tally.table();
+    // The pairs each thread tallied, added up at the end.
+    std::vector<phylokit::species_table> tallied;
+    begin_counting(sequences, context);
+    progress_relay relay(context);
+    with_cbc_classifier(options.definition, [&](const auto& classifier) {
+        phylokit::for_each_counted_row(
+            records_view(sequences), classifier, options.columns, phylokit::one_block, relay,
+            [&](unsigned threads) { tallied.resize(threads); },
+            [](unsigned long) { return true; },
+            [&](unsigned long i, unsigned worker, const phylokit::count_triangle::count* row) {
+                tally.add_row(i, row, tallied[worker]);
+            },
+            [](unsigned long, unsigned long) { return true; });
+    });
+    stop_if_cancelled(relay);
+    for (const phylokit::species_table& pairs : tallied)
+        phylokit::add_pairs(table, pairs);
     std::string left_out = phylokit::species_left_out_text(table);
     if (!left_out.empty()) {
         left_out.pop_back();
