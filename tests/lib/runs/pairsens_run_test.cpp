@@ -13,6 +13,7 @@
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 #include "run_text.hpp"
+#include "species_table.hpp"
 #include "symmetric_pair_sensor.hpp"
 #include "temp_file.hpp"
 #include "text_error.hpp"
@@ -458,7 +459,7 @@ TEST(PairsensRun, RefusesAMatrixBeyondHalfTheMemory)
 }
 
 // The pairs below K CBCs are those of the plain count, with the pairs compared, in the order of
-// their records; the groups are those of the plain count's triangle.
+// their records; the groups and the species table are those of the plain count's triangle.
 TEST(PairsensRun, ListsAndGroupsHoldThePlainCountsOnRandomAlignments)
 {
     std::mt19937 random(2929);
@@ -496,6 +497,18 @@ TEST(PairsensRun, ListsAndGroupsHoldThePlainCountsOnRandomAlignments)
         EXPECT_EQ(pairsens_text(file.path(), options_of(pairsens_output::groups)),
                   phylokit::cbc_groups_text(phylokit::zero_cbc_groups(triangle), triangle,
                                             printed));
+
+        // Every record but each fifth of three species.
+        std::string map_text;
+        for (std::size_t r = 0; r < names.size(); ++r)
+            if (r % 5 != 4)
+                map_text += names[r] + "\tS" + std::to_string(r % 3) + "\n";
+        const temp_file map(map_text);
+        pairsens_options species = options_of(pairsens_output::species);
+        species.species_map = map.path();
+        EXPECT_EQ(pairsens_text(file.path(), species),
+                  phylokit::species_table_text(phylokit::tabulate_species(
+                      triangle, names, phylokit::parse_species_map(map_text))));
     }
 }
 
