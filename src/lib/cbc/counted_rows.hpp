@@ -32,8 +32,7 @@ bool for_each_counted_row(const View& view, const Classifier& classifier,
             counted = detail::with_row_counter(
                 all, classifier, 0, [&](const auto& count_row, unsigned threads) {
                     prepare(threads);
-                    std::vector<count_triangle::count> rows(static_cast<std::size_t>(threads) *
-                                                            n);
+                    std::vector<count_triangle::count> rows(static_cast<std::size_t>(threads) * n);
                     return detail::for_each_row_in_blocks(
                         n, threads, block_cells,
                         [&](unsigned long i, unsigned worker) {

@@ -158,8 +158,8 @@ bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
 // When their ratings fall into few enough classes together, each record is coded once and both
 // rows are counted in one pass; else each row is counted on its own.
 template <class Column, class First, class Second, class Body>
-bool with_both_counter(const alignment_pairs<Column>& all, const First& first,
-                       const Second& second, unsigned threads, const Body& body)
+bool with_both_counter(const alignment_pairs<Column>& all, const First& first, const Second& second,
+                       unsigned threads, const Body& body)
 {
     const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
     const std::size_t codes = all.bases.size();

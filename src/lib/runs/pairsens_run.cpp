@@ -2,12 +2,12 @@
 
 #include "alignment_check.hpp"
 #include "cbc_groups.hpp"
-#include "counted_groups.hpp"
-#include "counted_rows.hpp"
 #include "cbc_report.hpp"
 #include "cbcs.hpp"
 #include "compared_pair_sensor.hpp"
 #include "count_matrix_text.hpp"
+#include "counted_groups.hpp"
+#include "counted_rows.hpp"
 #include "hemi_pair_sensor.hpp"
 #include "pair_iterator.hpp"
 #include "range_text.hpp"
@@ -211,8 +211,7 @@ void write_species(std::ostream& out, const sequence_list& sequences,
     with_cbc_classifier(options.definition, [&](const auto& classifier) {
         phylokit::for_each_counted_row(
             records_view(sequences), classifier, options.columns, phylokit::one_block, relay,
-            [&](unsigned threads) { tallied.resize(threads); },
-            [](unsigned long) { return true; },
+            [&](unsigned threads) { tallied.resize(threads); }, [](unsigned long) { return true; },
             [&](unsigned long i, unsigned worker, const phylokit::count_triangle::count* row) {
                 tally.add_row(i, row, tallied[worker]);
             },
@@ -243,8 +242,7 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         // Names that PHYLIP's layout cannot hold are refused before the counting.
         if (options.format == phylokit::matrix_format::phylip)
             phylokit::check_phylip_names(names_of(sequences));
-        write_matrix(out, sequences, counted_matrix(sequences, options, context),
-                     options.format);
+        write_matrix(out, sequences, counted_matrix(sequences, options, context), options.format);
         return;
     case pairsens_output::groups:
         write_groups(out, sequences, options, context);

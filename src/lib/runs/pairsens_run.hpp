@@ -63,7 +63,8 @@ struct pairsens_options {
 // species map cannot be read or is malformed, std::runtime_error before counting when a name
 // does not fit PHYLIP's layout (check_phylip_names), run_cancelled when `context` cancels the run,
 // phylokit::oversized_matrix when a matrix would not fit in memory (the groups, the list of close
-// pairs, the report and the species table hold no matrix: their memory grows with the records), and std::bad_alloc when
-// memory runs out otherwise. Everything is refused before the first byte is written.
+// pairs, the report and the species table hold no matrix: their memory grows with the records), and
+// std::bad_alloc when memory runs out otherwise. Everything is refused before the first byte is
+// written.
 void run_pairsens(const std::string& path, const pairsens_options& options, std::ostream& out,
                   run_context& context);

@@ -143,12 +143,10 @@ TEST(CountedGroups, NoRecordAndOneRecord)
             parse_bdb(file.path(), list);
         ProgressSink ignored;
         phylokit::counted_groups found;
-        ASSERT_TRUE(phylokit::count_zero_cbc_groups(records_view(list), PairSensor(),
-                                                    phylokit::column_selection(), 0, ignored,
-                                                    found));
+        ASSERT_TRUE(phylokit::count_zero_cbc_groups(
+            records_view(list), PairSensor(), phylokit::column_selection(), 0, ignored, found));
         EXPECT_EQ(found.groups.size(), list.size());
-        EXPECT_EQ(phylokit::cbc_groups_text(found.groups, found.differences,
-                                            names_of(list.size())),
+        EXPECT_EQ(phylokit::cbc_groups_text(found.groups, found.differences, names_of(list.size())),
                   list.empty() ? "" : "r0\n");
     }
 }
@@ -208,8 +206,8 @@ TEST(CountedRows, AFinishAnsweringFalseStops)
     ProgressSink ignored;
     unsigned long blocks = 0;
     EXPECT_FALSE(phylokit::for_each_counted_row(
-        records_view(list), PairSensor(), phylokit::column_selection(), 1, ignored,
-        [](unsigned) {}, [](unsigned long) { return true; },
+        records_view(list), PairSensor(), phylokit::column_selection(), 1, ignored, [](unsigned) {},
+        [](unsigned long) { return true; },
         [](unsigned long, unsigned, const phylokit::count_triangle::count*) {},
         [&](unsigned long, unsigned long) { return ++blocks < 3; }));
     EXPECT_EQ(blocks, 3u);

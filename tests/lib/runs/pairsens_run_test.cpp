@@ -1,6 +1,6 @@
-#include "cbc_rescan.hpp"
 #include "cbc_groups.hpp"
 #include "cbc_report.hpp"
+#include "cbc_rescan.hpp"
 #include "cbcs.hpp"
 #include "compared_pair_sensor.hpp"
 #include "count_matrix_text.hpp"
@@ -494,9 +494,9 @@ TEST(PairsensRun, ListsAndGroupsHoldThePlainCountsOnRandomAlignments)
         std::vector<std::string> printed;
         for (auto name = records_names.name_begin(); name != records_names.name_end(); ++name)
             printed.push_back(phylokit::printed_name(*name));
-        EXPECT_EQ(pairsens_text(file.path(), options_of(pairsens_output::groups)),
-                  phylokit::cbc_groups_text(phylokit::zero_cbc_groups(triangle), triangle,
-                                            printed));
+        EXPECT_EQ(
+            pairsens_text(file.path(), options_of(pairsens_output::groups)),
+            phylokit::cbc_groups_text(phylokit::zero_cbc_groups(triangle), triangle, printed));
 
         // Every record but each fifth of three species.
         std::string map_text;
