@@ -58,10 +58,12 @@ std::vector<std::string> synopsis_parts(const subcommand_spec& described, synops
         if (!option.group.empty()) {
             if (k > 0 && options[k - 1].group == option.group)
                 continue;
-            std::vector<std::string> members;
+            // Each member a part of its own, so that a long group wraps between its members.
+            const std::size_t first_part = parts.size();
             for (std::size_t m = k; m < options.size() && options[m].group == option.group; ++m)
-                members.push_back(option_form(options[m], values));
-            parts.push_back("[" + joined(members, " | ", " | ") + "]");
+                parts.push_back(option_form(options[m], values) + " |");
+            parts[first_part].insert(0, "[");
+            parts.back().replace(parts.back().size() - 2, 2, "]");
             continue;
         }
         const std::string form = option_form(option, values);

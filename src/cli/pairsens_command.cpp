@@ -45,6 +45,12 @@ const char* const compared_help =
     "share and where both sequences hold a canonical pair: the pairs on which\n"
     "a CBC could be seen";
 
+const char* const pairs_below_help =
+    "list only the pairs of sequences with fewer than K CBCs, one line each in\n"
+    "the order of the sequences: both names, the CBCs and the base pairs\n"
+    "compared (see --compared), separated by tabs. Needs no matrix, so it\n"
+    "takes any number of sequences";
+
 const char* const species_help =
     "write the table behind the CBC species concept over the sequences named\n"
     "in MAP, a text of lines \"NAME SPECIES\" (blanks or a tab between them;\n"
@@ -90,6 +96,21 @@ option_row<pairsens_options> species_option()
     return row;
 }
 
+option_row<pairsens_options> pairs_below_option()
+{
+    option_row<pairsens_options> row = valued<pairsens_options>(
+        "--pairs-below", "K", pairs_below_help, [](pairsens_options& o, const std::string& value) {
+            const char* const end = value.data() + value.size();
+            const std::from_chars_result read = std::from_chars(value.data(), end, o.pairs_below);
+            if (value.empty() || read.ec != std::errc() || read.ptr != end || o.pairs_below == 0)
+                return "--pairs-below takes a number of CBCs above 0, not '" + value + "'";
+            o.output = pairsens_output::pairs_below;
+            return std::string();
+        });
+    row.described.group = "output";
+    return row;
+}
+
 option_row<pairsens_options> min_compared_option()
 {
     option_row<pairsens_options> row =
@@ -115,6 +136,8 @@ option_row<pairsens_options> format_option()
             return "--format has no effect with --groups";
         case pairsens_output::species:
             return "--format has no effect with --species";
+        case pairsens_output::pairs_below:
+            return "--format has no effect with --pairs-below";
         default:
             return "";
         }
@@ -133,6 +156,7 @@ const subcommand_table<pairsens_options>& pairsens_table()
             output_flag("--groups", groups_help, pairsens_output::groups),
             output_flag("--compared", compared_help, pairsens_output::compared),
             species_option(),
+            pairs_below_option(),
             definition_option<pairsens_options>(
                 [](pairsens_options& o, cbc_definition d) { o.definition = d; }),
             columns_option<pairsens_options>("for every output",

@@ -109,7 +109,7 @@ TEST(PairsensCli, UsageErrorsAndHelp)
         EXPECT_EQ(r.status, c.status);
         if (c.status == 0)
             EXPECT_EQ(r.out.rfind("Usage: helixor-cli pairsens [--hemi | --report | --groups | "
-                                  "--compared | --species MAP]\n",
+                                  "--compared | --species MAP |\n",
                                   0),
                       0u);
         else
@@ -137,12 +137,12 @@ TEST(PairsensCli, OptionsThatDoNotFit)
          "helixor-cli: pairsens: option '--definition' given twice\n"},
         {"two outputs",
          {"pairsens", "--report", "--groups", example},
-         "helixor-cli: pairsens: --hemi, --report, --groups, --compared and --species exclude "
-         "each other\n"},
+         "helixor-cli: pairsens: --hemi, --report, --groups, --compared, --species and "
+         "--pairs-below exclude each other\n"},
         {"species and compared",
          {"pairsens", "--species", "map.txt", "--compared", example},
-         "helixor-cli: pairsens: --hemi, --report, --groups, --compared and --species exclude "
-         "each other\n"},
+         "helixor-cli: pairsens: --hemi, --report, --groups, --compared, --species and "
+         "--pairs-below exclude each other\n"},
         {"malformed columns",
          {"pairsens", "--columns", "1-120;260-400", example},
          "helixor-cli: pairsens: The column list '1-120;260-400' is not of the form "
@@ -157,6 +157,19 @@ TEST(PairsensCli, OptionsThatDoNotFit)
         {"least compared pairs not a number",
          {"pairsens", "--groups", "--min-compared", "-3", example},
          "helixor-cli: pairsens: --min-compared takes a number of base pairs, not '-3'\n"},
+        {"pairs below and groups",
+         {"pairsens", "--pairs-below", "2", "--groups", example},
+         "helixor-cli: pairsens: --hemi, --report, --groups, --compared, --species and "
+         "--pairs-below exclude each other\n"},
+        {"pairs below no CBC",
+         {"pairsens", "--pairs-below", "0", example},
+         "helixor-cli: pairsens: --pairs-below takes a number of CBCs above 0, not '0'\n"},
+        {"pairs below a word",
+         {"pairsens", "--pairs-below", "few", example},
+         "helixor-cli: pairsens: --pairs-below takes a number of CBCs above 0, not 'few'\n"},
+        {"a format for the close pairs",
+         {"pairsens", "--pairs-below", "2", "--format", "csv", example},
+         "helixor-cli: pairsens: --format has no effect with --pairs-below\n"},
         {"empty species map",
          {"pairsens", "--species", "", example},
          "helixor-cli: pairsens: empty MAP for --species\n"},
@@ -421,7 +434,7 @@ TEST(PairsensCli, AnAllocationFailureIsARejectionNotACrash)
     const std::string start = "The input holds 40000 records; their 40000 by 40000 matrix would "
                               "need 3052 MB of memory, more than the ";
     EXPECT_EQ(r.err.substr(0, start.size()), start);
-    EXPECT_NE(r.err.find(" MB that this process may still take (ulimit -v).\n"),
+    EXPECT_NE(r.err.find(" MB that this process may still take (ulimit -v). The groups "),
               std::string::npos);
 #endif
 }

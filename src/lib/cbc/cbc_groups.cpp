@@ -1,46 +1,13 @@
 #include "cbc_groups.hpp"
 
+#include "record_sets.hpp"
+
 #include <algorithm>
-#include <numeric>
 #include <string>
 
 namespace phylokit {
 
 namespace {
-
-// Disjoint sets of records, each known by one of its records (union by size, path halving).
-class record_sets {
-  public:
-    explicit record_sets(unsigned long n) : parent_(n), size_(n, 1)
-    {
-        std::iota(parent_.begin(), parent_.end(), 0ul);
-    }
-
-    unsigned long find(unsigned long r)
-    {
-        while (parent_[r] != r) {
-            parent_[r] = parent_[parent_[r]];
-            r = parent_[r];
-        }
-        return r;
-    }
-
-    void join(unsigned long a, unsigned long b)
-    {
-        a = find(a);
-        b = find(b);
-        if (a == b)
-            return;
-        if (size_[a] < size_[b])
-            std::swap(a, b);
-        parent_[b] = a;
-        size_[a] += size_[b];
-    }
-
-  private:
-    std::vector<unsigned long> parent_;
-    std::vector<unsigned long> size_;
-};
 
 // The groups of n records, where no_cbc(i, j) tells whether records i < j have no CBC.
 template <class NoCbc>
@@ -51,7 +18,14 @@ std::vector<std::vector<unsigned long>> groups_of(unsigned long n, const NoCbc& 
         for (unsigned long j = i + 1; j < n; ++j)
             if (no_cbc(i, j))
                 sets.join(i, j);
+    return groups_of_sets(sets);
+}
 
+} // namespace
+
+std::vector<std::vector<unsigned long>> groups_of_sets(record_sets& sets)
+{
+    const unsigned long n = sets.size();
     // Groups numbered in the order of their first record, so that each lists its records in
     // increasing order and the stable sort keeps that order among groups of equal size.
     std::vector<std::vector<unsigned long>> groups;
@@ -70,8 +44,6 @@ std::vector<std::vector<unsigned long>> groups_of(unsigned long n, const NoCbc& 
                      });
     return groups;
 }
-
-} // namespace
 
 std::vector<std::vector<unsigned long>> zero_cbc_groups(const tMatrix<double>& counts)
 {
@@ -98,12 +70,32 @@ std::vector<std::vector<unsigned long>> zero_cbc_groups(const count_triangle& co
 std::string cbc_groups_text(const std::vector<std::vector<unsigned long>>& groups,
                             const count_triangle& counts, const std::vector<std::string>& names)
 {
-    constexpr unsigned long named_pairs = 3;
+    std::vector<group_differences> differences;
+    for (const std::vector<unsigned long>& group : groups) {
+        group_differences& found = differences.emplace_back();
+        for (std::size_t a = 0; a < group.size(); ++a)
+            for (std::size_t b = a + 1; b < group.size(); ++b) {
+                const count_triangle::count n = counts(group[a], group[b]);
+                if (n == 0)
+                    continue;
+                if (found.first.size() < group_differences::named)
+                    found.first.push_back({group[a], group[b], n});
+                ++found.pairs;
+            }
+    }
+    return cbc_groups_text(groups, differences, names);
+}
+
+std::string cbc_groups_text(const std::vector<std::vector<unsigned long>>& groups,
+                            const std::vector<group_differences>& differences,
+                            const std::vector<std::string>& names)
+{
     const auto cbcs = [](count_triangle::count n) {
         return std::to_string(n) + (n == 1 ? " CBC" : " CBCs");
     };
     std::string text;
-    for (const std::vector<unsigned long>& group : groups) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::vector<unsigned long>& group = groups[g];
         for (std::size_t k = 0; k < group.size(); ++k) {
             if (k > 0)
                 text += ' ';
@@ -111,22 +103,20 @@ std::string cbc_groups_text(const std::vector<std::vector<unsigned long>>& group
         }
         text += '\n';
 
-        std::string chains;
-        unsigned long differing = 0;
-        for (std::size_t a = 0; a < group.size(); ++a)
-            for (std::size_t b = a + 1; b < group.size(); ++b) {
-                const count_triangle::count n = counts(group[a], group[b]);
-                if (n == 0 || ++differing > named_pairs)
-                    continue;
-                chains += differing == 1 ? "# in this group: " : ", ";
-                chains += "'" + names[group[a]] + "' and '" + names[group[b]] + "' ";
-                chains += differing == 1 ? "differ by " + cbcs(n) : "by " + cbcs(n);
-            }
-        if (differing == 0)
+        const group_differences& found = differences[g];
+        if (found.pairs == 0)
             continue;
-        if (differing > named_pairs)
-            chains += ", and " + std::to_string(differing - named_pairs) + " more " +
-                      (differing - named_pairs == 1 ? "pair differs" : "pairs differ");
+        std::string chains;
+        for (std::size_t k = 0; k < found.first.size(); ++k) {
+            const group_differences::pair& p = found.first[k];
+            chains += k == 0 ? "# in this group: " : ", ";
+            chains += "'" + names[p.earlier] + "' and '" + names[p.later] + "' ";
+            chains += k == 0 ? "differ by " + cbcs(p.cbcs) : "by " + cbcs(p.cbcs);
+        }
+        const unsigned long long named = found.first.size();
+        if (found.pairs > named)
+            chains += ", and " + std::to_string(found.pairs - named) + " more " +
+                      (found.pairs - named == 1 ? "pair differs" : "pairs differ");
         text += chains + " (joined through pairs without one)\n";
     }
     return text;

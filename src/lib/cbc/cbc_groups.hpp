@@ -3,6 +3,7 @@
 #include "count_triangle.hpp"
 #include "tMatrix.hpp"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,28 @@ std::vector<std::vector<unsigned long>> zero_cbc_groups(const count_triangle& co
 // records. So a chained group cannot pass for a species.
 std::string cbc_groups_text(const std::vector<std::vector<unsigned long>>& groups,
                             const count_triangle& counts, const std::vector<std::string>& names);
+
+// What the line after a group tells: its first pairs of records that differ by CBCs, in the
+// order of their records, and how many pairs of it differ in all.
+struct group_differences {
+    static constexpr std::size_t named = 3;
+    struct pair {
+        unsigned long earlier, later;
+        count_triangle::count cbcs;
+    };
+    std::vector<pair> first; // at most `named`
+    unsigned long long pairs = 0;
+};
+
+// The same text from each group's differences (`differences`, one per group), for counts that
+// are not held all at once.
+std::string cbc_groups_text(const std::vector<std::vector<unsigned long>>& groups,
+                            const std::vector<group_differences>& differences,
+                            const std::vector<std::string>& names);
+
+class record_sets;
+
+// The groups of the sets, as zero_cbc_groups orders them.
+std::vector<std::vector<unsigned long>> groups_of_sets(record_sets& sets);
 
 } // namespace phylokit

@@ -9,6 +9,7 @@
 #include "progress_update.hpp"
 #include "tMatrix.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,17 +69,19 @@ pairwise_counts_of_both(const View& view, const First& first, const Second& seco
 
 namespace detail {
 
-// Fills `counts` (zeros) from the enumerated pairs. `threads` 0 lets the size of the work
-// decide. Reports the pairs of records counted to `progress`; returns false, with the counts
-// half made, when it answered false.
+// Calls body(count_row, threads) with a function that counts one row of the triangle of the
+// enumerated pairs, count_row(i, worker, row): record i against every later record into `row`
+// (n - 1 - i cells right of i's diagonal, which hold 0), with `worker` below `threads` telling
+// the threads apart (see for_each_row). `threads` 0 lets the size of the work decide. Returns
+// what body returns.
 //
 // The records are coded by pair column and counted by lookup (see pair_column_codes) when the
 // classifier's ratings fall into few enough classes, as those of the CBC classifiers do; else
 // the lists of pairs of every two records are merged and the ratings looked up per shared pair,
-// or, with more codes than a table takes, asked of the classifier one by one.
-template <class Column, class Classifier>
-bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
-                const Classifier& classifier, unsigned threads, ProgressSink& progress)
+// or, with more codes than a table takes, asked of the classifier one by one (on one thread).
+template <class Column, class Classifier, class Body>
+bool with_row_counter(const alignment_pairs<Column>& all, const Classifier& classifier,
+                      unsigned threads, const Body& body)
 {
     const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
     const std::size_t codes = all.bases.size();
@@ -95,13 +98,12 @@ bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
             if (threads == 0)
                 threads = threads_for(pair_column_work(coded), 3e7);
             std::vector<unsigned char> tallies(static_cast<std::size_t>(threads) * n);
-            return for_each_row(
-                n, threads,
-                [&](unsigned long i, unsigned worker) {
-                    count_pair_column_row(coded, i, counts.row(i),
+            return body(
+                [&](unsigned long i, unsigned worker, count_triangle::count* row) {
+                    count_pair_column_row(coded, i, row,
                                           tallies.data() + static_cast<std::size_t>(worker) * n);
                 },
-                progress);
+                threads);
         }
     }
 
@@ -110,8 +112,7 @@ bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
     const coded_pair<Column>* pairs = all.pairs.data();
     const std::size_t* first = all.first.data();
     const auto rows_with = [&](const auto& rate) {
-        return [&, rate](unsigned long i, unsigned) {
-            count_triangle::count* row = counts.row(i);
+        return [&, rate](unsigned long i, unsigned, count_triangle::count* row) {
             for (unsigned long j = i + 1; j < n; ++j)
                 row[j - i - 1] = static_cast<count_triangle::count>(
                     count_shared(pairs + first[i], pairs + first[i + 1], pairs + first[j],
@@ -123,45 +124,42 @@ bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
             threads =
                 threads_for(static_cast<double>(n) * static_cast<double>(all.pairs.size()), 4e6);
         const unsigned char* rated = table.data();
-        return for_each_row(n, threads, rows_with([rated, codes](std::uint32_t x, std::uint32_t y) {
-                                return static_cast<unsigned long>(rated[x * codes + y]);
-                            }),
-                            progress);
+        return body(rows_with([rated, codes](std::uint32_t x, std::uint32_t y) {
+                        return static_cast<unsigned long>(rated[x * codes + y]);
+                    }),
+                    threads);
     }
     const auto& bases = all.bases;
-    return for_each_row(
-        n, 1, rows_with([&bases, &classifier](std::uint32_t x, std::uint32_t y) {
-            return static_cast<unsigned long>(
-                classifier(bases[x].first, bases[x].second, bases[y].first, bases[y].second) == 1);
-        }),
-        progress);
+    return body(rows_with([&bases, &classifier](std::uint32_t x, std::uint32_t y) {
+                    return static_cast<unsigned long>(classifier(bases[x].first, bases[x].second,
+                                                                 bases[y].first,
+                                                                 bases[y].second) == 1);
+                }),
+                1u);
 }
 
-// Tells a sink of its own half of the progress of one of two passes over the same triangle:
-// the first pass rises to half of `total`, the second from there to all of it.
-class half_progress : public ProgressSink {
-  public:
-    half_progress(ProgressSink& whole, unsigned long total, bool second)
-        : whole_(whole), offset_(second ? total : 0)
-    {
-    }
-    bool update(unsigned long step, const std::string& message) override
-    {
-        return whole_.update((offset_ + step) / 2, message);
-    }
+// Fills `counts` (zeros) from the enumerated pairs, as with_row_counter counts them. Reports
+// the pairs of records counted to `progress`; returns false, with the counts half made, when it
+// answered false.
+template <class Column, class Classifier>
+bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
+                const Classifier& classifier, unsigned threads, ProgressSink& progress)
+{
+    const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
+    return with_row_counter(all, classifier, threads, [&](const auto& count_row, unsigned t) {
+        return for_each_row(
+            n, t, [&](unsigned long i, unsigned worker) { count_row(i, worker, counts.row(i)); },
+            progress);
+    });
+}
 
-  private:
-    ProgressSink& whole_;
-    unsigned long offset_;
-};
-
-// count_cbcs for two classifiers, into `counts` and `second_counts` (zeros). When their ratings
-// fall into few enough classes together, each record is coded once and both rows are counted
-// in one pass; else each is counted on its own, reported as two halves.
-template <class Column, class First, class Second>
-bool count_both(const alignment_pairs<Column>& all, count_triangle& counts,
-                count_triangle& second_counts, const First& first, const Second& second,
-                unsigned threads, ProgressSink& progress)
+// with_row_counter for two classifiers: body(count_rows, threads) with count_rows(i, worker,
+// row, second_row) counting row i by `first` into `row` and by `second` into `second_row`.
+// When their ratings fall into few enough classes together, each record is coded once and both
+// rows are counted in one pass; else each row is counted on its own.
+template <class Column, class First, class Second, class Body>
+bool with_both_counter(const alignment_pairs<Column>& all, const First& first, const Second& second,
+                       unsigned threads, const Body& body)
 {
     const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
     const std::size_t codes = all.bases.size();
@@ -179,23 +177,45 @@ bool count_both(const alignment_pairs<Column>& all, count_triangle& counts,
             if (threads == 0)
                 threads = threads_for(2 * pair_column_work(coded), 3e7);
             std::vector<unsigned char> tallies(2 * static_cast<std::size_t>(threads) * n);
-            return for_each_row(
-                n, threads,
-                [&](unsigned long i, unsigned worker) {
+            return body(
+                [&](unsigned long i, unsigned worker, count_triangle::count* row,
+                    count_triangle::count* second_row) {
                     unsigned char* tally =
                         tallies.data() + 2 * static_cast<std::size_t>(worker) * n;
-                    count_pair_column_rows(coded, i, counts.row(i), second_counts.row(i), tally,
-                                           tally + n);
+                    count_pair_column_rows(coded, i, row, second_row, tally, tally + n);
                 },
-                progress);
+                threads);
         }
     }
-    const unsigned long total = n < 2 ? 0 : n * (n - 1) / 2;
-    half_progress first_half(progress, total, false);
-    if (!count_cbcs(all, counts, first, threads, first_half))
-        return false;
-    half_progress second_half(progress, total, true);
-    return count_cbcs(all, second_counts, second, threads, second_half);
+    return with_row_counter(all, first, threads, [&](const auto& count_first, unsigned t1) {
+        return with_row_counter(all, second, t1, [&](const auto& count_second, unsigned t2) {
+            return body(
+                [&](unsigned long i, unsigned worker, count_triangle::count* row,
+                    count_triangle::count* second_row) {
+                    count_first(i, worker, row);
+                    count_second(i, worker, second_row);
+                },
+                std::min(t1, t2));
+        });
+    });
+}
+
+// count_cbcs for two classifiers, into `counts` and `second_counts` (zeros), as
+// with_both_counter counts them.
+template <class Column, class First, class Second>
+bool count_both(const alignment_pairs<Column>& all, count_triangle& counts,
+                count_triangle& second_counts, const First& first, const Second& second,
+                unsigned threads, ProgressSink& progress)
+{
+    const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
+    return with_both_counter(all, first, second, threads, [&](const auto& count_rows, unsigned t) {
+        return for_each_row(
+            n, t,
+            [&](unsigned long i, unsigned worker) {
+                count_rows(i, worker, counts.row(i), second_counts.row(i));
+            },
+            progress);
+    });
 }
 
 // pairwise_counts on at most `threads` threads (0: as many as the work is worth).

@@ -43,5 +43,45 @@ bool for_each_row(unsigned long n, unsigned threads, const Row& row, ProgressSin
     return finished && report();
 }
 
+// for_each_row in blocks of consecutive rows of about `block_cells` cells each (at least one
+// row): the rows of a block are counted on up to `threads` threads, then finished(first, last)
+// is called on the caller's thread for the block's rows [first, last), blocks in row order, so
+// that what the rows made can be written in order while only one block of it is held. Stops,
+// returning false, when `progress` or `finished` answers false.
+template <class Row, class Finished>
+bool for_each_row_in_blocks(unsigned long n, unsigned threads, unsigned long block_cells,
+                            const Row& row, const Finished& finished, ProgressSink& progress)
+{
+    unsigned long cells_before = 0;
+    for (unsigned long first = 0; first < n;) {
+        unsigned long last = first, cells = 0;
+        while (last < n && (last == first || cells < block_cells))
+            cells += n - 1 - last++;
+        std::atomic<unsigned long> cells_done{0};
+        unsigned long reported = 0;
+        const auto report = [&] {
+            const unsigned long done = cells_done.load();
+            if (done == reported)
+                return true;
+            reported = done;
+            return progress.update(cells_before + done, "");
+        };
+        std::atomic<unsigned> next_worker{0};
+        const bool counted = parallel_for(last - first, threads, [&] {
+            return [&, worker = next_worker.fetch_add(1)](unsigned long k, loop_state& state) {
+                row(first + k, worker);
+                cells_done.fetch_add(n - 1 - (first + k));
+                if (state.on_calling_thread() && !report())
+                    state.cancel();
+            };
+        });
+        if (!counted || !report() || !finished(first, last))
+            return false;
+        cells_before += cells;
+        first = last;
+    }
+    return true;
+}
+
 } // namespace detail
 } // namespace phylokit

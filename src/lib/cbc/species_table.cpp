@@ -2,6 +2,7 @@
 
 #include "text_error.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <sstream>
 #include <unordered_map>
@@ -90,10 +91,8 @@ species_map parse_species_map(const std::string& text)
     return map;
 }
 
-species_table tabulate_species(const count_triangle& counts, const std::vector<std::string>& names,
-                               const species_map& map)
+species_tally::species_tally(const std::vector<std::string>& names, const species_map& map)
 {
-    species_table table;
     // Species numbered in the order the map first names them.
     std::unordered_map<std::string, unsigned long> species_number;
     std::unordered_map<std::string, unsigned long> species_of_name;
@@ -102,8 +101,7 @@ species_table tabulate_species(const count_triangle& counts, const std::vector<s
         species_of_name.emplace(entry.first, number->second);
     }
 
-    constexpr unsigned long unmapped = static_cast<unsigned long>(-1);
-    std::vector<unsigned long> species(names.size(), unmapped);
+    species_.assign(names.size(), unmapped);
     std::unordered_set<std::string> present;
     std::unordered_set<std::string> reported;
     std::vector<bool> species_seen(species_number.size(), false);
@@ -112,37 +110,52 @@ species_table tabulate_species(const count_triangle& counts, const std::vector<s
         const auto found = species_of_name.find(names[r]);
         if (found == species_of_name.end()) {
             if (reported.insert(names[r]).second)
-                table.records_not_in_map.push_back(names[r]);
+                table_.records_not_in_map.push_back(names[r]);
             continue;
         }
-        species[r] = found->second;
-        ++table.records;
+        species_[r] = found->second;
+        mapped_.push_back(static_cast<unsigned long>(r));
+        ++table_.records;
         if (!species_seen[found->second]) {
             species_seen[found->second] = true;
-            ++table.species;
+            ++table_.species;
         }
     }
     for (const auto& entry : map.species_of)
         if (present.count(entry.first) == 0)
-            table.names_not_in_alignment.push_back(entry.first);
+            table_.names_not_in_alignment.push_back(entry.first);
+}
 
-    // The mapped records, so that the pairs loop skips nothing.
-    std::vector<unsigned long> mapped;
-    for (unsigned long r = 0; r < species.size(); ++r)
-        if (species[r] != unmapped)
-            mapped.push_back(r);
-    for (std::size_t a = 0; a < mapped.size(); ++a) {
-        const unsigned long i = mapped[a];
-        const count_triangle::count* row = counts.row(i);
-        for (std::size_t b = a + 1; b < mapped.size(); ++b) {
-            const unsigned long j = mapped[b];
-            const bool cbc = row[j - i - 1] != 0;
-            if (species[i] == species[j])
-                ++(cbc ? table.same_with_cbc : table.same_without_cbc);
-            else
-                ++(cbc ? table.different_with_cbc : table.different_without_cbc);
-        }
+void species_tally::add_row(unsigned long i, const count_triangle::count* row,
+                            species_table& pairs) const
+{
+    if (species_[i] == unmapped)
+        return;
+    // The mapped records after i, so that the loop skips nothing.
+    for (auto j = std::upper_bound(mapped_.begin(), mapped_.end(), i); j != mapped_.end(); ++j) {
+        const bool cbc = row[*j - i - 1] != 0;
+        if (species_[i] == species_[*j])
+            ++(cbc ? pairs.same_with_cbc : pairs.same_without_cbc);
+        else
+            ++(cbc ? pairs.different_with_cbc : pairs.different_without_cbc);
     }
+}
+
+void add_pairs(species_table& table, const species_table& pairs)
+{
+    table.same_with_cbc += pairs.same_with_cbc;
+    table.same_without_cbc += pairs.same_without_cbc;
+    table.different_with_cbc += pairs.different_with_cbc;
+    table.different_without_cbc += pairs.different_without_cbc;
+}
+
+species_table tabulate_species(const count_triangle& counts, const std::vector<std::string>& names,
+                               const species_map& map)
+{
+    const species_tally tally(names, map);
+    species_table table = tally.table();
+    for (unsigned long i = 0; i < counts.size(); ++i)
+        tally.add_row(i, counts.row(i), table);
     return table;
 }
 

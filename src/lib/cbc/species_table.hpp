@@ -44,6 +44,29 @@ struct species_table {
 species_table tabulate_species(const count_triangle& counts, const std::vector<std::string>& names,
                                const species_map& map);
 
+// The table row by row, for counts that are not held all at once: the records' species by
+// `names` and `map` as tabulate_species reads them.
+class species_tally {
+  public:
+    species_tally(const std::vector<std::string>& names, const species_map& map);
+
+    // The table without its pairs: the records and species counted, and what was left out.
+    const species_table& table() const { return table_; }
+
+    // Adds the pairs of record i with every later record of the map, whose counts `row` holds
+    // at [j - i - 1], to the four counts of pairs of `pairs`.
+    void add_row(unsigned long i, const count_triangle::count* row, species_table& pairs) const;
+
+  private:
+    static constexpr unsigned long unmapped = static_cast<unsigned long>(-1);
+    std::vector<unsigned long> species_; // per record, unmapped when the map lacks it
+    std::vector<unsigned long> mapped_;  // the records of the map, in increasing order
+    species_table table_;
+};
+
+// Adds the four counts of pairs of `pairs` to those of `table`.
+void add_pairs(species_table& table, const species_table& pairs);
+
 // The table as text:
 //   # 10 records of 3 species, 45 pairs
 //   pairs<TAB>CBC<TAB>no CBC

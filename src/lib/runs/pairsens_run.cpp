@@ -6,6 +6,8 @@
 #include "cbcs.hpp"
 #include "compared_pair_sensor.hpp"
 #include "count_matrix_text.hpp"
+#include "counted_groups.hpp"
+#include "counted_rows.hpp"
 #include "hemi_pair_sensor.hpp"
 #include "pair_iterator.hpp"
 #include "range_text.hpp"
@@ -64,6 +66,21 @@ phylokit::count_triangle counted(const sequence_list& sequences, const pairsens_
     });
 }
 
+// The counts of a matrix output, refused with a pointer to the outputs that need no matrix
+// when it would not fit in memory.
+phylokit::count_triangle counted_matrix(const sequence_list& sequences,
+                                        const pairsens_options& options, run_context& context)
+{
+    try {
+        return counted(sequences, options, context);
+    }
+    catch (const phylokit::oversized_matrix& refused) {
+        throw phylokit::oversized_matrix(std::string(refused.what()) +
+                                         " The groups (--groups) and the pairs with few CBCs "
+                                         "(--pairs-below K) need no matrix.");
+    }
+}
+
 // The names as every output but the matrix writes them: as the matrix prints them, with tabs as
 // underscores too, so that a name is one column of a table and one word of a map.
 std::vector<std::string> written_names(const sequence_list& sequences)
@@ -100,29 +117,63 @@ void write_matrix(std::ostream& out, const sequence_list& sequences,
 void write_groups(std::ostream& out, const sequence_list& sequences,
                   const pairsens_options& options, run_context& context)
 {
-    phylokit::count_triangle counts;
-    std::vector<std::vector<unsigned long>> groups;
-    if (options.min_compared == 0) {
-        counts = counted(sequences, options, context);
-        groups = phylokit::zero_cbc_groups(counts);
-    }
-    else {
-        begin_counting(sequences, context);
-        progress_relay relay(context);
-        phylokit::count_triangle compared;
-        with_cbc_classifier(options.definition, [&](const auto& classifier) {
-            std::tie(counts, compared) =
-                phylokit::pairwise_counts_of_both(records_view(sequences), classifier,
-                                                  compared_pair_sensor(), options.columns, relay);
-        });
-        stop_if_cancelled(relay);
-        groups = phylokit::zero_cbc_groups(counts, compared, options.min_compared);
-    }
+    begin_counting(sequences, context);
+    progress_relay relay(context);
+    phylokit::counted_groups groups;
+    with_cbc_classifier(options.definition, [&](const auto& classifier) {
+        phylokit::count_zero_cbc_groups(records_view(sequences), classifier, options.columns,
+                                        options.min_compared, relay, groups);
+    });
+    stop_if_cancelled(relay);
     std::vector<std::string> names;
     const record_names records(sequences);
     for (auto name = records.name_begin(); name != records.name_end(); ++name)
         names.push_back(phylokit::printed_name(*name));
-    out << phylokit::cbc_groups_text(groups, counts, names);
+    out << phylokit::cbc_groups_text(groups.groups, groups.differences, names);
+}
+
+// About this many pairs of records are counted before their lines are written, in order.
+constexpr unsigned long pairs_per_block = 1ul << 21;
+
+void write_pairs_below(std::ostream& out, const sequence_list& sequences,
+                       const pairsens_options& options, run_context& context)
+{
+    using count = phylokit::count_triangle::count;
+    const std::vector<std::string> names = written_names(sequences);
+    const unsigned long n = static_cast<unsigned long>(names.size());
+    const count below = options.pairs_below;
+    begin_counting(sequences, context);
+    progress_relay relay(context);
+    // The lines of each row, made while its block is counted and dropped once written.
+    std::vector<std::string> lines(n);
+    with_cbc_classifier(options.definition, [&](const auto& classifier) {
+        phylokit::for_each_counted_row_of_both(
+            records_view(sequences), classifier, compared_pair_sensor(), options.columns,
+            pairs_per_block, relay, [](unsigned) {}, [](unsigned long) { return true; },
+            [&](unsigned long i, unsigned, const count* cbcs, const count* compared) {
+                std::string& text = lines[i];
+                for (unsigned long j = i + 1; j < n; ++j) {
+                    if (cbcs[j - i - 1] >= below)
+                        continue;
+                    text += names[i];
+                    text += '\t';
+                    text += names[j];
+                    text += '\t';
+                    phylokit::detail::append_number(text, cbcs[j - i - 1]);
+                    text += '\t';
+                    phylokit::detail::append_number(text, compared[j - i - 1]);
+                    text += '\n';
+                }
+            },
+            [&](unsigned long first, unsigned long last) {
+                for (unsigned long i = first; i < last; ++i) {
+                    out.write(lines[i].data(), static_cast<std::streamsize>(lines[i].size()));
+                    std::string().swap(lines[i]);
+                }
+                return static_cast<bool>(out);
+            });
+    });
+    stop_if_cancelled(relay);
 }
 
 void write_report(std::ostream& out, const sequence_list& sequences,
@@ -151,8 +202,24 @@ void write_species(std::ostream& out, const sequence_list& sequences,
                    const pairsens_options& options, run_context& context)
 {
     const phylokit::species_map map = read_species_map(options.species_map);
-    const phylokit::species_table table = phylokit::tabulate_species(
-        counted(sequences, options, context), written_names(sequences), map);
+    const phylokit::species_tally tally(written_names(sequences), map);
+    phylokit::species_table table = tally.table();
+    // The pairs each thread tallied, added up at the end.
+    std::vector<phylokit::species_table> tallied;
+    begin_counting(sequences, context);
+    progress_relay relay(context);
+    with_cbc_classifier(options.definition, [&](const auto& classifier) {
+        phylokit::for_each_counted_row(
+            records_view(sequences), classifier, options.columns, phylokit::one_block, relay,
+            [&](unsigned threads) { tallied.resize(threads); }, [](unsigned long) { return true; },
+            [&](unsigned long i, unsigned worker, const phylokit::count_triangle::count* row) {
+                tally.add_row(i, row, tallied[worker]);
+            },
+            [](unsigned long, unsigned long) { return true; });
+    });
+    stop_if_cancelled(relay);
+    for (const phylokit::species_table& pairs : tallied)
+        phylokit::add_pairs(table, pairs);
     std::string left_out = phylokit::species_left_out_text(table);
     if (!left_out.empty()) {
         left_out.pop_back();
@@ -175,7 +242,7 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         // Names that PHYLIP's layout cannot hold are refused before the counting.
         if (options.format == phylokit::matrix_format::phylip)
             phylokit::check_phylip_names(names_of(sequences));
-        write_matrix(out, sequences, counted(sequences, options, context), options.format);
+        write_matrix(out, sequences, counted_matrix(sequences, options, context), options.format);
         return;
     case pairsens_output::groups:
         write_groups(out, sequences, options, context);
@@ -185,6 +252,9 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         return;
     case pairsens_output::species:
         write_species(out, sequences, options, context);
+        return;
+    case pairsens_output::pairs_below:
+        write_pairs_below(out, sequences, options, context);
         return;
     }
 }

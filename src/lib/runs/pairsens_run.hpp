@@ -29,6 +29,10 @@ enum class pairsens_output {
     // The table of pairs of the same and of different species with and without CBC, over the
     // records of `species_map` (see phylokit::species_table).
     species,
+    // The pairs of records with fewer than `pairs_below` CBCs, one line each in the order of
+    // their records: "name<TAB>name<TAB>CBCs<TAB>compared base pairs" (see compared_pair_sensor),
+    // like the sparse output of SNP-distance tools.
+    pairs_below,
 };
 
 struct pairsens_options {
@@ -39,6 +43,8 @@ struct pairsens_options {
     phylokit::column_selection columns;
     // For the groups: pairs of records compared on fewer base pairs than this do not join.
     phylokit::count_triangle::count min_compared = 0;
+    // For the list of close pairs: pairs with fewer CBCs than this are listed.
+    phylokit::count_triangle::count pairs_below = 0;
     // For the species table: the path of the file that maps record names to species.
     std::string species_map;
     // The layout of the matrices (CBC, hemi-CBC and compared counts): the window's, or PHYLIP's or
@@ -56,7 +62,9 @@ struct pairsens_options {
 // phylokit::check_alignment), when `options.columns` reach beyond the alignment or when the
 // species map cannot be read or is malformed, std::runtime_error before counting when a name
 // does not fit PHYLIP's layout (check_phylip_names), run_cancelled when `context` cancels the run,
-// phylokit::oversized_matrix when the matrix would not fit in memory, and std::bad_alloc when
-// memory runs out otherwise. Everything is refused before the first byte is written.
+// phylokit::oversized_matrix when a matrix would not fit in memory (the groups, the list of close
+// pairs, the report and the species table hold no matrix: their memory grows with the records), and
+// std::bad_alloc when memory runs out otherwise. Everything is refused before the first byte is
+// written.
 void run_pairsens(const std::string& path, const pairsens_options& options, std::ostream& out,
                   run_context& context);

@@ -1,5 +1,9 @@
+#include "cbc_groups.hpp"
+#include "cbc_report.hpp"
 #include "cbc_rescan.hpp"
 #include "cbcs.hpp"
+#include "compared_pair_sensor.hpp"
+#include "count_matrix_text.hpp"
 #include "forester_parser.hpp"
 #include "hemi_pair_sensor.hpp"
 #include "pair_iterator.hpp"
@@ -9,6 +13,7 @@
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 #include "run_text.hpp"
+#include "species_table.hpp"
 #include "symmetric_pair_sensor.hpp"
 #include "temp_file.hpp"
 #include "text_error.hpp"
@@ -109,6 +114,14 @@ pairsens_options options_of(pairsens_output output,
     pairsens_options options;
     options.output = output;
     options.definition = definition;
+    return options;
+}
+
+pairsens_options pairs_below(phylokit::count_triangle::count k,
+                             cbc_definition definition = cbc_definition::directed)
+{
+    pairsens_options options = options_of(pairsens_output::pairs_below, definition);
+    options.pairs_below = k;
     return options;
 }
 
@@ -254,6 +267,16 @@ const variant_case variant_cases[] = {
      "         Gonium_pectorale 1 0 0 0\n"},
     {"groups", options_of(pairsens_output::groups),
      "Chlamydomonas_reinhardtii Gonium_pectorale\nChlamydomonas_incerta\nVolvox_carteri\n"},
+    {"pairs below 3 CBCs", pairs_below(3),
+     "Chlamydomonas_reinhardtii\tVolvox_carteri\t2\t7\n"
+     "Chlamydomonas_reinhardtii\tGonium_pectorale\t0\t7\n"
+     "Chlamydomonas_incerta\tGonium_pectorale\t2\t7\n"
+     "Volvox_carteri\tGonium_pectorale\t1\t7\n"},
+    {"pairs below 3 CBCs, symmetric", pairs_below(3, cbc_definition::symmetric),
+     "Chlamydomonas_reinhardtii\tVolvox_carteri\t2\t7\n"
+     "Chlamydomonas_reinhardtii\tGonium_pectorale\t0\t7\n"
+     "Volvox_carteri\tGonium_pectorale\t2\t7\n"},
+    {"pairs below 1 CBC", pairs_below(1), "Chlamydomonas_reinhardtii\tGonium_pectorale\t0\t7\n"},
     {"report, directed", options_of(pairsens_output::report),
      "earlier\tlater\tkind\topening_column\tclosing_column\tearlier_pair\tlater_pair\t"
      "earlier_opening_position\tearlier_closing_position\tlater_opening_position\t"
@@ -436,6 +459,64 @@ TEST(PairsensRun, RefusesAMatrixBeyondHalfTheMemory)
         const std::string start = "The input holds 500000 records; their 500000 by 500000 "
                                   "matrix would need 476837 MB of memory";
         EXPECT_EQ(e.message().substr(0, start.size()), start);
+        const std::string end = " The groups (--groups) and the pairs with few CBCs "
+                                "(--pairs-below K) need no matrix.";
+        ASSERT_GT(e.message().size(), end.size());
+        EXPECT_EQ(e.message().substr(e.message().size() - end.size()), end);
+    }
+}
+
+// The pairs below K CBCs are those of the plain count, with the pairs compared, in the order of
+// their records; the groups and the species table are those of the plain count's triangle.
+TEST(PairsensRun, ListsAndGroupsHoldThePlainCountsOnRandomAlignments)
+{
+    std::mt19937 random(2929);
+    for (int records : {2, 45, 300}) {
+        SCOPED_TRACE(records);
+        const temp_file file(random_forester_alignment(random, records, record_faults::left_out));
+        sequence_list list;
+        parse_forester(file.path(), list);
+        const tMatrix<double> cbcs = counted_by_rescan(list, PairSensor());
+        const tMatrix<double> compared = counted_by_rescan(list, compared_pair_sensor());
+        std::vector<std::string> names;
+        for (const parsed_sequence& record : list)
+            names.push_back(phylokit::detail::report_name(record.name));
+        for (const phylokit::count_triangle::count k : {1u, 2u, 4u}) {
+            std::string expected;
+            const unsigned long n = list.size();
+            for (unsigned long i = 0; i < n; ++i)
+                for (unsigned long j = i + 1; j < n; ++j)
+                    if (cbcs(i, j) < k)
+                        expected += names[i] + "\t" + names[j] + "\t" +
+                                    std::to_string(static_cast<int>(cbcs(i, j))) + "\t" +
+                                    std::to_string(static_cast<int>(compared(i, j))) + "\n";
+            EXPECT_EQ(pairsens_text(file.path(), pairs_below(k)), expected);
+            EXPECT_EQ(streamed(file.path(), pairs_below(k)), expected);
+        }
+        phylokit::count_triangle triangle(list.size());
+        for (unsigned long i = 0; i < list.size(); ++i)
+            for (unsigned long j = i + 1; j < list.size(); ++j)
+                triangle.row(i)[j - i - 1] =
+                    static_cast<phylokit::count_triangle::count>(cbcs(i, j));
+        const name_data<base_adaptor<sequence_list>> records_names(list);
+        std::vector<std::string> printed;
+        for (auto name = records_names.name_begin(); name != records_names.name_end(); ++name)
+            printed.push_back(phylokit::printed_name(*name));
+        EXPECT_EQ(
+            pairsens_text(file.path(), options_of(pairsens_output::groups)),
+            phylokit::cbc_groups_text(phylokit::zero_cbc_groups(triangle), triangle, printed));
+
+        // Every record but each fifth of three species.
+        std::string map_text;
+        for (std::size_t r = 0; r < names.size(); ++r)
+            if (r % 5 != 4)
+                map_text += names[r] + "\tS" + std::to_string(r % 3) + "\n";
+        const temp_file map(map_text);
+        pairsens_options species = options_of(pairsens_output::species);
+        species.species_map = map.path();
+        EXPECT_EQ(pairsens_text(file.path(), species),
+                  phylokit::species_table_text(phylokit::tabulate_species(
+                      triangle, names, phylokit::parse_species_map(map_text))));
     }
 }
 
