@@ -6,6 +6,7 @@
 #include "stockholm_parser.hpp"
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -106,6 +107,17 @@ void write_embl(const AlignCode& code, std::ostream& out)
             throw std::runtime_error("The name of sequence " + std::to_string(s + 1) +
                                      " holds a \";\" in its first word, which would end it on "
                                      "an EMBL ID line");
+    }
+    // Two names that differ but begin with the same word would become two entries of one ID name,
+    // which no reader could tell apart. (Names the alignment holds twice stay as they are.)
+    std::map<std::string, std::size_t> first_with_id;
+    for (std::size_t s = 0; s < names.size(); ++s) {
+        const auto [earlier, unique] = first_with_id.emplace(split_embl_name(names[s]).id, s);
+        if (!unique && names[earlier->second] != names[s])
+            throw std::runtime_error("The names of sequences " +
+                                     std::to_string(earlier->second + 1) + " and " +
+                                     std::to_string(s + 1) + " begin with the same word '" +
+                                     earlier->first + "', which would name both on EMBL ID lines");
     }
     const unsigned long sites = code.get_num_sites();
     for (std::size_t s = 0; s < names.size(); ++s) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -181,18 +182,28 @@ TEST(AlignmentFiles, EmblNamesMustFitAnIdLine)
     EXPECT_EQ(written(read_text(written(code, FileType::embl), FileType::embl), FileType::fasta),
               ">s1\nAC\n>tab\nAC\n");
 
-    // A ";" in the first word would end the name on the ID line.
-    code = read_text(">good\nAC\n>a;b c\nAC\n", FileType::fasta);
-    std::ostringstream refused;
-    try {
-        phylokit::write_file(code, refused, FileType::embl);
-        ADD_FAILURE() << "written";
+    // A ";" in the first word would end the name on the ID line; two names of one first word
+    // would name two entries alike.
+    const std::pair<const char*, const char*> refusals[] = {
+        {">good\nAC\n>a;b c\nAC\n", "The name of sequence 2 holds a \";\" in its first word, "
+                                    "which would end it on an EMBL ID line"},
+        {">s1 one\nAC\n>s2\nAC\n>s1 one\nAC\n>s1 two\nAC\n",
+         "The names of sequences 1 and 4 begin with the same word 's1', which would name both on "
+         "EMBL ID lines"},
+    };
+    for (const auto& [text, message] : refusals) {
+        SCOPED_TRACE(text);
+        code = read_text(text, FileType::fasta);
+        std::ostringstream refused;
+        try {
+            phylokit::write_file(code, refused, FileType::embl);
+            ADD_FAILURE() << "written";
+        }
+        catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(refused.str(), "");
     }
-    catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "The name of sequence 2 holds a \";\" in its first word, "
-                                         "which would end it on an EMBL ID line");
-    }
-    EXPECT_EQ(refused.str(), "");
 }
 
 TEST(AlignmentFiles, RoundTripsThroughBothFormats)
