@@ -111,12 +111,13 @@ inline void check_alignment_round_trip(sequence_list::const_iterator first,
     }
     phylokit::AlignCode from_embl;
     phylokit::parse_file(from_embl, file.write(embl.str()), phylokit::FileType::embl);
-    // EMBL keeps names without the blanks that follow "ID".
+    // An EMBL entry is named by the name's first word; the rest is its description.
     phylokit::AlignCode expected_names = code;
     for (size_t i = 0; i < code.get_sequence_names().size(); ++i) {
         const std::string& name = code.get_sequence_name(i);
-        expected_names.set_sequence_name(
-            name.substr(std::min(name.find_first_not_of(" \t"), name.size())), i);
+        const size_t start = std::min(name.find_first_not_of(" \t"), name.size());
+        const size_t end = std::min(name.find_first_of(" \t", start), name.size());
+        expected_names.set_sequence_name(name.substr(start, end - start), i);
     }
     FUZZ_CHECK(listing(from_embl) == listing(expected_names));
 }

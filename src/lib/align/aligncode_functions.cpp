@@ -35,9 +35,9 @@ bool fits_embl_line(const std::string& name)
                        [](char c) { return (c >= ' ' && c < '\x7f') || c == '\t'; });
 }
 
-// A name as an EMBL entry carries it: its first word on the ID line, which ends at the first
-// blank or ";" as every EMBL reader takes it, and the rest, a FASTA header's description, on a
-// DE line.
+// A name as an EMBL entry carries it: its first word (blanks before it left out) on the ID
+// line, which ends at the first blank or ";" as every EMBL reader takes it, and the rest, a
+// FASTA header's description, on a DE line.
 struct embl_name {
     std::string id;
     std::string description;
@@ -45,11 +45,10 @@ struct embl_name {
 
 embl_name split_embl_name(const std::string& name)
 {
-    const std::size_t end = name.find_first_of(" \t");
-    if (end == std::string::npos)
-        return {name, ""};
-    const std::size_t rest = name.find_first_not_of(" \t", end);
-    return {name.substr(0, end), rest == std::string::npos ? "" : name.substr(rest)};
+    const std::size_t start = std::min(name.find_first_not_of(" \t"), name.size());
+    const std::size_t end = std::min(name.find_first_of(" \t", start), name.size());
+    const std::size_t rest = std::min(name.find_first_not_of(" \t", end), name.size());
+    return {name.substr(start, end - start), name.substr(rest)};
 }
 
 // The sequence s as EMBL data: lower case, as flat files write bases.

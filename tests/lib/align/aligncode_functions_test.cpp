@@ -168,7 +168,7 @@ TEST(AlignmentFiles, EmblNamesMustFitAnIdLine)
 
     // A FASTA header's first word is the entry's name, the rest its description on a DE line,
     // so that nothing of it is lost and every EMBL reader takes the name whole.
-    code = read_text(">s1  a description; with more\nAC\n>tab\t\nAC\n", FileType::fasta);
+    code = read_text(">s1  a description; with more\nAC\n> tab\t\nAC\n", FileType::fasta);
     EXPECT_EQ(written(code, FileType::embl),
               "ID   s1; ; ; ; ; ; 2 BP.\n"
               "DE   a description; with more\n"
