@@ -168,9 +168,8 @@ void PhylogramDrawing::paint(QPainter& painter, const QRectF& visible) const
                 // at the branch's end.
                 painter.setFont(innerFont);
                 painter.setPen(cbcColor);
-                painter.drawText(
-                    QPointF(from.x() + gap / 2, at.y() - innerMetrics.descent() - 2),
-                    QString::fromStdString(place.cbc_note));
+                painter.drawText(QPointF(from.x() + gap / 2, at.y() - innerMetrics.descent() - 2),
+                                 QString::fromStdString(place.cbc_note));
                 painter.setPen(branchPen);
             }
         }

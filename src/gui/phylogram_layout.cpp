@@ -25,8 +25,9 @@ std::optional<branch_cbcs> read_cbc_annotation(std::string_view comment)
             continue;
         const std::string_view key = field.substr(1, equals - 1);
         const std::string_view value = field.substr(equals + 1);
-        unsigned long* target = key == "CBC" ? &counts.cbcs : key == "HCBC" ? &counts.hemi_cbcs
-                                                                            : nullptr;
+        unsigned long* target = key == "CBC"    ? &counts.cbcs
+                                : key == "HCBC" ? &counts.hemi_cbcs
+                                                : nullptr;
         if (!target || value.empty() || value.front() < '0' || value.front() > '9')
             continue;
         unsigned long number = 0;

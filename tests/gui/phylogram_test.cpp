@@ -95,9 +95,9 @@ TEST(ReadCbcAnnotation, ReadsBothCountsAndIgnoresWhatItDoesNotKnow)
 TEST(LayOutPhylogram, NotesAndMarksTheBranchesOfACbcMap)
 {
     // As cbcmap --tree-out writes it.
-    const phylogram_layout layout = lay_out_phylogram(read_newick(
-        "((A[&&NHX:CBC=0:HCBC=0],C[&&NHX:CBC=0:HCBC=1])ac:1[&&NHX:CBC=2:HCBC=1],"
-        "B:2[&&NHX:CBC=1:HCBC=0],D:1[&&NHX:ID=3])root[&&NHX:CBC=5:HCBC=5];"));
+    const phylogram_layout layout = lay_out_phylogram(
+        read_newick("((A[&&NHX:CBC=0:HCBC=0],C[&&NHX:CBC=0:HCBC=1])ac:1[&&NHX:CBC=2:HCBC=1],"
+                    "B:2[&&NHX:CBC=1:HCBC=0],D:1[&&NHX:ID=3])root[&&NHX:CBC=5:HCBC=5];"));
     // Nodes in text order: root, (A,C), A, C, B, D. The root has no branch to note.
     const char* notes[] = {"", "2 CBC, 1 hemi", "", "0 CBC, 1 hemi", "1 CBC", ""};
     const bool marked[] = {false, true, false, false, true, false};
@@ -116,8 +116,9 @@ TEST(LayOutPhylogram, NotesAndMarksTheBranchesOfACbcMap)
 
 TEST(LayOutPhylogram, TreesWithoutCbcAnnotationsGetNoNotesOrMarks)
 {
-    for (const char* text : {"((a:1,b:2)98:1,c:3);", "((a,b)98[&&NHX:ID=1],'c d'[x],e)[&&NHX:ID=0];",
-                             "(a[&&NHX:CBC=0:HCBC=0],b[&&NHX:CBC=0:HCBC=0]);"}) {
+    for (const char* text :
+         {"((a:1,b:2)98:1,c:3);", "((a,b)98[&&NHX:ID=1],'c d'[x],e)[&&NHX:ID=0];",
+          "(a[&&NHX:CBC=0:HCBC=0],b[&&NHX:CBC=0:HCBC=0]);"}) {
         SCOPED_TRACE(text);
         const phylogram_layout layout = lay_out_phylogram(read_newick(text));
         EXPECT_FALSE(layout.cbc_branches);
