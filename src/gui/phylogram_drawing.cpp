@@ -18,6 +18,10 @@ constexpr double gap = 5;
 constexpr double markerRadius = 3.5;
 const QColor markerColor(200, 30, 30);
 const QColor innerLabelColor(40, 80, 160);
+const QColor cbcColor(0, 130, 70);
+constexpr double cbcBranchWidth = 3;
+// The sample of a CBC branch in the legend.
+constexpr double cbcSampleLength = 18;
 
 QString negativeLegend()
 {
@@ -29,6 +33,12 @@ QString unitLegend()
 {
     return QCoreApplication::translate("PhylogramDrawing",
                                        "No branch lengths given: every branch drawn as length 1");
+}
+
+QString cbcLegend()
+{
+    return QCoreApplication::translate(
+        "PhylogramDrawing", "Branch with at least one CBC (CBCs and hemi-CBCs counted above)");
 }
 
 void paintMarker(QPainter& painter, const QPointF& at)
@@ -43,14 +53,14 @@ void paintMarker(QPainter& painter, const QPointF& at)
 } // namespace
 
 PhylogramDrawing::PhylogramDrawing(newick_tree tree, const QFont& textFont)
-    : tree_(std::move(tree)), layout(lay_out_phylogram(tree_)), font(textFont), innerFont(textFont)
+    : tree_(std::move(tree)), layout_(lay_out_phylogram(tree_)), font(textFont), innerFont(textFont)
 {
     if (innerFont.pointSizeF() > 0)
         innerFont.setPointSizeF(innerFont.pointSizeF() * 0.85);
     const QFontMetricsF metrics(font);
     const QFontMetricsF innerMetrics(innerFont);
     pitch = std::max(1.0, metrics.height() * 1.25);
-    xScale = layout.depth > 0 ? treeWidth / layout.depth : 0;
+    xScale = layout_.depth > 0 ? treeWidth / layout_.depth : 0;
 
     labels.reserve(tree_.nodes.size());
     double leafLabels = 0;
@@ -67,33 +77,38 @@ PhylogramDrawing::PhylogramDrawing(newick_tree tree, const QFont& textFont)
 
     treeTop = margin;
     footerTop =
-        treeTop + static_cast<double>(std::max<std::size_t>(layout.leaves, 1)) * pitch + margin;
+        treeTop + static_cast<double>(std::max<std::size_t>(layout_.leaves, 1)) * pitch + margin;
     double footerWidth = 0;
     int footerRows = 0;
-    if (!layout.unit_branches && scale_bar_length(layout.depth) > 0) {
+    if (!layout_.unit_branches && scale_bar_length(layout_.depth) > 0) {
         ++footerRows;
         footerWidth =
-            scale_bar_length(layout.depth) * xScale + gap +
-            metrics.horizontalAdvance(QString::number(scale_bar_length(layout.depth), 'g', 6));
+            scale_bar_length(layout_.depth) * xScale + gap +
+            metrics.horizontalAdvance(QString::number(scale_bar_length(layout_.depth), 'g', 6));
     }
-    if (layout.unit_branches) {
+    if (layout_.unit_branches) {
         ++footerRows;
         footerWidth = std::max(footerWidth, metrics.horizontalAdvance(unitLegend()));
     }
-    if (layout.negative_branches) {
+    if (layout_.negative_branches) {
         ++footerRows;
         footerWidth = std::max(footerWidth, 2 * markerRadius + gap +
                                                 metrics.horizontalAdvance(negativeLegend()));
     }
+    if (layout_.cbc_branches) {
+        ++footerRows;
+        footerWidth =
+            std::max(footerWidth, cbcSampleLength + gap + metrics.horizontalAdvance(cbcLegend()));
+    }
     width =
-        std::max(rootOffset + layout.depth * xScale + gap + leafLabels, rootOffset + footerWidth) +
+        std::max(rootOffset + layout_.depth * xScale + gap + leafLabels, rootOffset + footerWidth) +
         margin;
     height = footerTop + footerRows * pitch + margin;
 }
 
 QString PhylogramDrawing::whyNotDrawable() const
 {
-    if (!std::isfinite(layout.depth))
+    if (!std::isfinite(layout_.depth))
         return QCoreApplication::translate(
             "PhylogramDrawing", "Its branch lengths add up to more than a number can hold.");
     if (!std::isfinite(xScale))
@@ -111,7 +126,7 @@ QString PhylogramDrawing::whyNotDrawable() const
 
 QPointF PhylogramDrawing::point(std::size_t node) const
 {
-    const phylogram_layout::place& place = layout.places[node];
+    const phylogram_layout::place& place = layout_.places[node];
     return QPointF(rootOffset + place.x * xScale, treeTop + (place.y + 0.5) * pitch);
 }
 
@@ -121,6 +136,7 @@ void PhylogramDrawing::paint(QPainter& painter, const QRectF& visible) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QPen branchPen(Qt::black, 1.2, Qt::SolidLine, Qt::SquareCap);
+    const QPen cbcPen(cbcColor, cbcBranchWidth, Qt::SolidLine, Qt::FlatCap);
     const QFontMetricsF metrics(font);
     const QFontMetricsF innerMetrics(innerFont);
     const double top =
@@ -141,8 +157,22 @@ void PhylogramDrawing::paint(QPainter& painter, const QRectF& visible) const
         }
         if (at.y() < top || at.y() > bottom)
             continue;
-        if (node.parent != newick_node::no_parent)
-            painter.drawLine(QPointF(point(node.parent).x(), at.y()), at);
+        const phylogram_layout::place& place = layout_.places[i];
+        if (node.parent != newick_node::no_parent) {
+            const QPointF from(point(node.parent).x(), at.y());
+            painter.setPen(place.cbc_branch ? cbcPen : branchPen);
+            painter.drawLine(from, at);
+            painter.setPen(branchPen);
+            if (!place.cbc_note.empty()) {
+                // Above the branch, from its start, so that it stays clear of the inner label
+                // at the branch's end.
+                painter.setFont(innerFont);
+                painter.setPen(cbcColor);
+                painter.drawText(QPointF(from.x() + gap / 2, at.y() - innerMetrics.descent() - 2),
+                                 QString::fromStdString(place.cbc_note));
+                painter.setPen(branchPen);
+            }
+        }
         if (node.children.empty()) {
             painter.setFont(font);
             painter.drawText(QPointF(at.x() + gap, at.y() + baseline), labels[i]);
@@ -155,7 +185,7 @@ void PhylogramDrawing::paint(QPainter& painter, const QRectF& visible) const
                 QPointF(at.x() - gap / 2 - labelWidth, at.y() - innerMetrics.descent() - 2),
                 labels[i]);
         }
-        if (layout.places[i].negative_branch)
+        if (place.negative_branch)
             paintMarker(painter, at);
     }
     if (visible.isNull() || visible.bottom() >= footerTop)
@@ -169,8 +199,8 @@ void PhylogramDrawing::paintFooter(QPainter& painter) const
     const double baseline = (metrics.ascent() - metrics.descent()) / 2;
     double row = footerTop + pitch / 2;
     painter.setFont(font);
-    const double bar = scale_bar_length(layout.depth);
-    if (!layout.unit_branches && bar > 0) {
+    const double bar = scale_bar_length(layout_.depth);
+    if (!layout_.unit_branches && bar > 0) {
         const double end = rootOffset + bar * xScale;
         painter.setPen(QPen(Qt::black, 1.2));
         painter.drawLine(QPointF(rootOffset, row), QPointF(end, row));
@@ -180,14 +210,21 @@ void PhylogramDrawing::paintFooter(QPainter& painter) const
         row += pitch;
     }
     painter.setPen(Qt::black);
-    if (layout.unit_branches) {
+    if (layout_.unit_branches) {
         painter.drawText(QPointF(rootOffset, row + baseline), unitLegend());
         row += pitch;
     }
-    if (layout.negative_branches) {
+    if (layout_.negative_branches) {
         paintMarker(painter, QPointF(rootOffset + markerRadius, row));
         painter.setPen(Qt::black);
         painter.drawText(QPointF(rootOffset + 2 * markerRadius + gap, row + baseline),
                          negativeLegend());
+        row += pitch;
+    }
+    if (layout_.cbc_branches) {
+        painter.setPen(QPen(cbcColor, cbcBranchWidth, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(rootOffset, row), QPointF(rootOffset + cbcSampleLength, row));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(rootOffset + cbcSampleLength + gap, row + baseline), cbcLegend());
     }
 }

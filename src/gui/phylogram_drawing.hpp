@@ -13,8 +13,10 @@ class QPainter;
 
 // A tree drawn as a rectangular phylogram at its natural size, in pixels at zoom 1: one row of
 // text height per leaf, branch lengths to scale, leaf names at the tips, inner labels above the
-// branch that leads to their node, a scale bar, and a legend for what needs one (negative
-// branches, which are drawn with length 0 and marked, and trees without lengths). The same
+// branch that leads to their node, the CBC counts of `cbcmap --tree-out` above their branches
+// (branches with a CBC drawn thick and green), a scale bar, and a legend for what needs one
+// (negative branches, which are drawn with length 0 and marked, trees without lengths, and CBC
+// branches). The same
 // drawing goes to the screen and to every export.
 class PhylogramDrawing {
   public:
@@ -28,6 +30,7 @@ class PhylogramDrawing {
     // or higher than maximumExtent), or an empty string when it can.
     QString whyNotDrawable() const;
     const newick_tree& tree() const { return tree_; }
+    const phylogram_layout& layout() const { return layout_; }
 
     // Paints the drawing with its top left corner at the painter's origin. Only what lies in
     // `visible` (in the drawing's own coordinates) needs to be painted; a null rectangle paints
@@ -39,7 +42,7 @@ class PhylogramDrawing {
     void paintFooter(QPainter& painter) const;
 
     newick_tree tree_;
-    phylogram_layout layout;
+    phylogram_layout layout_;
     std::vector<QString> labels;
     QFont font;
     QFont innerFont;

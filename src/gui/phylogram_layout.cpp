@@ -1,7 +1,47 @@
 #include "phylogram_layout.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
+
+std::optional<branch_cbcs> read_cbc_annotation(std::string_view comment)
+{
+    constexpr std::string_view nhx = "&&NHX";
+    if (comment.substr(0, nhx.size()) != nhx)
+        return std::nullopt;
+    comment.remove_prefix(nhx.size());
+    branch_cbcs counts;
+    bool named = false;
+    while (!comment.empty()) {
+        // Every field, the first among them, follows a ":".
+        const std::size_t end = comment.find(':', 1);
+        const std::string_view field = comment.substr(0, end);
+        comment.remove_prefix(field.size());
+        if (field.front() != ':')
+            continue;
+        const std::size_t equals = field.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view key = field.substr(1, equals - 1);
+        const std::string_view value = field.substr(equals + 1);
+        unsigned long* target = key == "CBC"    ? &counts.cbcs
+                                : key == "HCBC" ? &counts.hemi_cbcs
+                                                : nullptr;
+        if (!target || value.empty() || value.front() < '0' || value.front() > '9')
+            continue;
+        unsigned long number = 0;
+        const auto [stop, error] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error != std::errc() || stop != value.data() + value.size())
+            continue;
+        *target = number;
+        named = true;
+    }
+    if (!named)
+        return std::nullopt;
+    return counts;
+}
 
 phylogram_layout lay_out_phylogram(const newick_tree& tree)
 {
@@ -26,6 +66,14 @@ phylogram_layout lay_out_phylogram(const newick_tree& tree)
             }
             place.x = layout.places[node.parent].x + length;
             layout.depth = std::max(layout.depth, place.x);
+            if (const std::optional<branch_cbcs> counts = read_cbc_annotation(node.comment)) {
+                if (counts->cbcs > 0 || counts->hemi_cbcs > 0)
+                    place.cbc_note = std::to_string(counts->cbcs) + " CBC";
+                if (counts->hemi_cbcs > 0)
+                    place.cbc_note += ", " + std::to_string(counts->hemi_cbcs) + " hemi";
+                place.cbc_branch = counts->cbcs > 0;
+                layout.cbc_branches = layout.cbc_branches || place.cbc_branch;
+            }
         }
         if (node.children.empty())
             place.y = static_cast<double>(layout.leaves++);

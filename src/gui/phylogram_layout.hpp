@@ -3,7 +3,21 @@
 #include "newick_reader.hpp"
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+// The CBCs and hemi-CBCs that `helixor-cli cbcmap --tree-out` reconstructs on a branch.
+struct branch_cbcs {
+    unsigned long cbcs = 0;
+    unsigned long hemi_cbcs = 0;
+};
+
+// Reads the counts from a node's comment "&&NHX:CBC=k:HCBC=m". Other NHX keys, and fields that
+// are not a key, "=" and a whole number, are ignored; a key missing from the comment counts 0.
+// Nothing when the comment is no NHX annotation or names neither count.
+std::optional<branch_cbcs> read_cbc_annotation(std::string_view comment);
 
 // Where a rectangular phylogram puts the nodes of a tree, in tree units. The root stands at the
 // left; x is a node's distance from the root along the branches, so branch lengths are to
@@ -17,6 +31,11 @@ struct phylogram_layout {
         double y = 0;
         // The node's branch has a negative length (BIONJ may give one) and is drawn as 0.
         bool negative_branch = false;
+        // What the node's branch carries by its CBC annotation, such as "2 CBC, 1 hemi";
+        // empty without one or when it counts none of either.
+        std::string cbc_note;
+        // The branch carries at least one CBC, and is drawn marked.
+        bool cbc_branch = false;
     };
 
     // One per node of the tree, at the node's index.
@@ -26,6 +45,8 @@ struct phylogram_layout {
     double depth = 0;
     // Some branch is negative, drawn with length 0.
     bool negative_branches = false;
+    // Some branch carries a CBC.
+    bool cbc_branches = false;
     // The tree gives no branch length at all, and every branch is drawn with length 1. When it
     // gives some, a missing one counts 0. The root's own length is not drawn.
     bool unit_branches = false;

@@ -185,6 +185,11 @@ QStringList uniqueLeafNames(const newick_tree& tree)
 // `tree` reshaped by `shape` and drawn; throws std::runtime_error when it cannot be shaped so.
 PhylogramDrawing shapedDrawing(newick_tree tree, const phylokit::tree_shape& shape)
 {
+    // A comment (the CBCs of cbcmap) belongs to a branch of the tree as given; rerooting turns
+    // branches round and collapsing removes some, so they are not drawn on a tree so reshaped.
+    if (shape.root != phylokit::tree_root::as_given || shape.collapse_zero)
+        for (newick_node& node : tree.nodes)
+            node.comment.clear();
     phylokit::shape_tree(tree, shape);
     return PhylogramDrawing(std::move(tree), QApplication::font());
 }

@@ -3,6 +3,7 @@
 #include "phylogram_layout.hpp"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,75 @@ TEST(LayOutPhylogram, MissingLengthsCountZeroOrOneWhenAllAreMissing)
     EXPECT_EQ(none.places[4].x, 1);
     EXPECT_EQ(none.depth, 2);
     EXPECT_FALSE(none.negative_branches);
+}
+
+TEST(ReadCbcAnnotation, ReadsBothCountsAndIgnoresWhatItDoesNotKnow)
+{
+    struct cbc_case {
+        const char* comment;
+        std::optional<std::pair<unsigned long, unsigned long>> counts;
+    };
+    const cbc_case cases[] = {
+        {"&&NHX:CBC=2:HCBC=1", std::pair(2ul, 1ul)},
+        {"&&NHX:HCBC=3", std::pair(0ul, 3ul)},
+        {"&&NHX:ID=4:CBC=1:S=human", std::pair(1ul, 0ul)},
+        {"&&NHX:CBC=x:HCBC=1", std::pair(0ul, 1ul)},
+        {"&&NHX:CBC=-1:HCBC=2:CBC", std::pair(0ul, 2ul)},
+        {"&&NHX:CBC=1e3:HCBC=", std::nullopt},
+        {"&&NHX:CBC=99999999999999999999999", std::nullopt},
+        {"&&NHX:ID=4", std::nullopt},
+        {"&&NHX", std::nullopt},
+        {"&&NHXCBC=1", std::nullopt},
+        {"CBC=1", std::nullopt},
+        {"&CBC=1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const cbc_case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const std::optional<branch_cbcs> read = read_cbc_annotation(c.comment);
+        ASSERT_EQ(read.has_value(), c.counts.has_value());
+        if (read) {
+            EXPECT_EQ(read->cbcs, c.counts->first);
+            EXPECT_EQ(read->hemi_cbcs, c.counts->second);
+        }
+    }
+}
+
+TEST(LayOutPhylogram, NotesAndMarksTheBranchesOfACbcMap)
+{
+    // As cbcmap --tree-out writes it.
+    const phylogram_layout layout = lay_out_phylogram(
+        read_newick("((A[&&NHX:CBC=0:HCBC=0],C[&&NHX:CBC=0:HCBC=1])ac:1[&&NHX:CBC=2:HCBC=1],"
+                    "B:2[&&NHX:CBC=1:HCBC=0],D:1[&&NHX:ID=3])root[&&NHX:CBC=5:HCBC=5];"));
+    // Nodes in text order: root, (A,C), A, C, B, D. The root has no branch to note.
+    const char* notes[] = {"", "2 CBC, 1 hemi", "", "0 CBC, 1 hemi", "1 CBC", ""};
+    const bool marked[] = {false, true, false, false, true, false};
+    ASSERT_EQ(layout.places.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(layout.places[i].cbc_note, notes[i]);
+        EXPECT_EQ(layout.places[i].cbc_branch, marked[i]);
+    }
+    EXPECT_TRUE(layout.cbc_branches);
+
+    const phylogram_layout hemi = lay_out_phylogram(read_newick("(a[&&NHX:HCBC=2],b);"));
+    EXPECT_EQ(hemi.places[1].cbc_note, "0 CBC, 2 hemi");
+    EXPECT_FALSE(hemi.cbc_branches);
+}
+
+TEST(LayOutPhylogram, TreesWithoutCbcAnnotationsGetNoNotesOrMarks)
+{
+    for (const char* text :
+         {"((a:1,b:2)98:1,c:3);", "((a,b)98[&&NHX:ID=1],'c d'[x],e)[&&NHX:ID=0];",
+          "(a[&&NHX:CBC=0:HCBC=0],b[&&NHX:CBC=0:HCBC=0]);"}) {
+        SCOPED_TRACE(text);
+        const phylogram_layout layout = lay_out_phylogram(read_newick(text));
+        EXPECT_FALSE(layout.cbc_branches);
+        for (const phylogram_layout::place& place : layout.places) {
+            EXPECT_EQ(place.cbc_note, "");
+            EXPECT_FALSE(place.cbc_branch);
+        }
+    }
 }
 
 TEST(ScaleBarLength, IsARoundLengthUpToAFifthOfTheDepth)

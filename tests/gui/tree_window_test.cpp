@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -101,6 +103,39 @@ class TreeWindowTest : public QObject {
         trigger(window, "actionRootAsGiven");
         QCOMPARE(written(window.drawing().tree()), QString(tree) + "\n");
         QCOMPARE(written(window.givenTree()), QString(tree) + "\n");
+    }
+
+    // The counts of cbcmap --tree-out are noted above their branches and CBC branches marked,
+    // with a legend row; a tree without them draws as it always did. Rerooting drops them.
+    void notesTheCbcsOfEachBranch()
+    {
+        const char* plain = "((A:1,C:1)ac:1,B:2,D:1);";
+        const char* mapped = "((A:1[&&NHX:CBC=0:HCBC=0],C:1[&&NHX:CBC=0:HCBC=1])ac:1[&&NHX:CBC=2:"
+                             "HCBC=1],B:2[&&NHX:CBC=0:HCBC=0],D:1[&&NHX:CBC=0:HCBC=0]);";
+        TreeWindow window(read_newick(mapped), nullptr);
+        const phylogram_layout& layout = window.drawing().layout();
+        QVERIFY(layout.cbc_branches);
+        QCOMPARE(layout.places[1].cbc_note, std::string("2 CBC, 1 hemi"));
+        QVERIFY(layout.places[1].cbc_branch);
+        QCOMPARE(layout.places[3].cbc_note, std::string("0 CBC, 1 hemi"));
+        QVERIFY(!layout.places[3].cbc_branch);
+
+        const PhylogramDrawing unmapped(read_newick(plain), QApplication::font());
+        QVERIFY(!unmapped.layout().cbc_branches);
+        for (const phylogram_layout::place& place : unmapped.layout().places)
+            QVERIFY(place.cbc_note.empty() && !place.cbc_branch);
+        // One legend row more, and nothing else moved.
+        const QFontMetricsF metrics(QApplication::font());
+        QCOMPARE(window.drawing().size().height(),
+                 unmapped.size().height() + std::max(1.0, metrics.height() * 1.25));
+        QVERIFY(window.drawing().size().width() >= unmapped.size().width());
+
+        trigger(window, "actionRootMidpoint");
+        QVERIFY(!window.drawing().layout().cbc_branches);
+        for (const phylogram_layout::place& place : window.drawing().layout().places)
+            QVERIFY(place.cbc_note.empty());
+        trigger(window, "actionRootAsGiven");
+        QVERIFY(window.drawing().layout().cbc_branches);
     }
 
     void rootsOnTheLeafChosenFromTheNamesOfOneLeaf()

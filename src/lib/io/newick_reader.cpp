@@ -47,8 +47,8 @@ class newick_parser {
 
     bool at_char(char c) const { return at_ < text_.size() && text_[at_] == c; }
     std::size_t add_node(std::size_t parent);
-    // Skips blanks and comments.
-    void skip_blanks();
+    // Skips blanks and comments; with `kept`, the text of the last comment skipped goes there.
+    void skip_blanks(std::string* kept = nullptr);
     std::string read_label();
     void read_length(newick_node& node);
     // The closing part of a subtree: its label and its length.
@@ -73,7 +73,7 @@ std::size_t newick_parser::add_node(std::size_t parent)
     return index;
 }
 
-void newick_parser::skip_blanks()
+void newick_parser::skip_blanks(std::string* kept)
 {
     for (;;) {
         while (at_ < text_.size() && isBlank(text_[at_]))
@@ -83,6 +83,8 @@ void newick_parser::skip_blanks()
         const std::size_t close = text_.find(']', at_ + 1);
         if (close == std::string_view::npos)
             fail(at_, "the comment that starts here has no closing \"]\"");
+        if (kept)
+            kept->assign(text_.substr(at_ + 1, close - at_ - 1));
         at_ = close + 1;
     }
 }
@@ -116,7 +118,7 @@ std::string newick_parser::read_label()
 
 void newick_parser::read_length(newick_node& node)
 {
-    skip_blanks();
+    skip_blanks(&node.comment);
     if (!at_char(':'))
         return;
     ++at_;
@@ -135,6 +137,7 @@ void newick_parser::read_length(newick_node& node)
         fail(begin, "\"" + std::string(number) + "\" is not a branch length");
     node.has_length = true;
     node.length = value;
+    skip_blanks(&node.comment);
 }
 
 void newick_parser::read_label_and_length(std::size_t node)

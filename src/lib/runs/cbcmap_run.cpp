@@ -226,6 +226,8 @@ void run_cbcmap(const std::string& path, const cbcmap_options& options, std::ost
     write_table(table, tree, states, mapping);
     std::ostringstream annotated;
     if (options.tree_out) {
+        // The root has no branch to annotate, and a comment read with the tree is not ours.
+        tree.nodes[0].comment.clear();
         for (std::size_t v = 1; v < tree.nodes.size(); ++v)
             tree.nodes[v].comment = "&&NHX:CBC=" + std::to_string(mapping.branches[v].cbcs.size()) +
                                     ":HCBC=" + std::to_string(mapping.branches[v].hemi_cbcs.size());

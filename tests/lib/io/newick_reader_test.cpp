@@ -88,6 +88,20 @@ TEST(ReadNewick, ReadsPairgroveOutputAndStandardNewick)
     }
 }
 
+// The comment after a node's label or length is the node's (cbcmap writes its counts there);
+// of several the last, and comments elsewhere belong to no node.
+TEST(ReadNewick, KeepsTheLastCommentAfterANodesLabelOrLength)
+{
+    const newick_tree tree = read_newick("[&R] ([x] a [c2] : [c3] 1 [c4] , b[&&NHX:CBC=1:HCBC=0]:2,"
+                                         "c:3[&&NHX:CBC=2],d)98[&&NHX:ID=1]; [trailing]");
+    ASSERT_EQ(tree.nodes.size(), 5u);
+    const char* comments[] = {"&&NHX:ID=1", "c4", "&&NHX:CBC=1:HCBC=0", "&&NHX:CBC=2", ""};
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tree.nodes[i].comment, comments[i]);
+    }
+}
+
 struct error_case {
     const char* name;
     std::string text;

@@ -61,6 +61,11 @@ TEST(CbcmapRun, MapsTheUnionOfAllPairsAndNamesCladesAndCbcClades)
     EXPECT_EQ(tree_out.str(), "((A[&&NHX:CBC=0:HCBC=0],C[&&NHX:CBC=0:HCBC=0])ac:1[&&NHX:CBC=1:"
                               "HCBC=0],B:2[&&NHX:CBC=0:HCBC=0],(D[&&NHX:CBC=0:HCBC=0],E[&&NHX:"
                               "CBC=0:HCBC=0]):3[&&NHX:CBC=0:HCBC=0])root;\n");
+    // Mapping its own output again replaces every annotation, the root's dropped.
+    const std::string first = tree_out.str();
+    tree_out.str("");
+    mapped(first.substr(0, first.size() - 6) + "root[&&NHX:CBC=7];", alignment, options);
+    EXPECT_EQ(tree_out.str(), first);
     EXPECT_EQ(mapped("((E,B,C,D,A));", alignment).substr(0, 63),
               "clade\tCBCs\themi-CBCs\tCBC columns\themi-CBC columns\n"
               "A and 4 more\t");
