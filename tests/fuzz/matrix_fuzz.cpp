@@ -1,8 +1,9 @@
 // The distance-matrix reader against a small hand-written matcher of the same format, which
 // also tells where matching stops: on success the matrix and names must be what the text says;
 // on failure the message must be the one for the matcher's verdict, and for a syntax error its
-// line, column, excerpt and dash line must agree with a recount from the stop. A text that the
-// matcher rejects must be read as PHYLIP's layouts or distmat's say, when it is in one of them.
+// line, column, excerpt and dash line must agree with a recount from the stop, and a number out
+// of range there must add the line naming the bound it breaks. A text that the matcher rejects
+// must be read as PHYLIP's layouts or distmat's say, when it is in one of them.
 
 #include "fuzz_input.hpp"
 #include "parse_distance_matrix.hpp"
@@ -23,6 +24,8 @@ struct reference_result {
     long long count = 0;
     std::vector<std::string> names;
     std::vector<std::vector<double>> rows;
+    // The line that ends a syntax error at a number out of range, saying which bound it breaks.
+    std::string problem;
 };
 
 class reference_matcher {
@@ -33,13 +36,13 @@ class reference_matcher {
     {
         reference_result r;
         size_t p = 0;
-        if (!header(p, r.count)) {
+        if (!header(p, r.count, r.problem)) {
             r.stop = p;
             return r;
         }
         std::string name;
         std::vector<double> values;
-        if (!row(p, r.count, name, values)) {
+        if (!row(p, r.count, name, values, r.problem)) {
             r.stop = p;
             return r;
         }
@@ -47,7 +50,7 @@ class reference_matcher {
         r.rows.push_back(values);
         for (;;) {
             size_t q = p;
-            if (!row(q, r.count, name, values))
+            if (!row(q, r.count, name, values, r.problem))
                 break;
             p = q;
             r.names.push_back(name);
@@ -304,7 +307,8 @@ class reference_matcher {
         }
         return q;
     }
-    // A whole field that is a value: a 32-bit integer, or a real number that a double holds.
+    // A whole field that is a value: a 32-bit integer, or a real number within 1e38 in
+    // magnitude that a double holds as other than 0 (unless it is 0).
     bool whole_value(size_t first, size_t last, double& value) const
     {
         bool whole = true;
@@ -321,10 +325,37 @@ class reference_matcher {
         const std::string digits = t_.substr(first, last - first);
         errno = 0;
         const double v = std::strtod(digits.c_str(), nullptr);
-        if (std::isinf(v) || (errno == ERANGE && v == 0))
+        if (std::isinf(v) || std::fabs(v) > 1e38 || (errno == ERANGE && v == 0))
             return false;
         value = v;
         return true;
+    }
+    // For the number at the start of [first, last) when it is out of range, the line that says
+    // which bound it breaks; "" for a value or for no number.
+    std::string range_problem(size_t first, size_t last) const
+    {
+        bool whole = true;
+        const size_t end = number(first, last, whole);
+        if (end == first)
+            return "";
+        const std::string digits = t_.substr(first, end - first);
+        if (whole) {
+            size_t q = first;
+            long long ignored = 0;
+            if (integer(q, ignored) && q == end)
+                return "";
+            return "The value " + digits +
+                   " is a whole number beyond 32 bits (from -2147483648 to 2147483647).\n";
+        }
+        errno = 0;
+        const double v = std::strtod(digits.c_str(), nullptr);
+        if (std::isinf(v) || std::fabs(v) > 1e38)
+            return "The value " + digits +
+                   " is beyond 1e38 in magnitude, the most BIONJ can work with in single "
+                   "precision.\n";
+        if (errno == ERANGE && v == 0)
+            return "The value " + digits + " is so close to 0 that it would be read as 0.\n";
+        return "";
     }
     // Where a field that is no value fails as a damaged value, or npos for a name word.
     size_t damaged(size_t first, size_t last) const
@@ -338,20 +369,25 @@ class reference_matcher {
             return first;
         return letter(end) || at(end, '_') ? std::string::npos : end;
     }
-    bool header(size_t& p, long long& count) const
+    bool header(size_t& p, long long& count, std::string& problem) const
     {
         blanks(p);
-        if (!integer(p, count))
+        if (!integer(p, count)) {
+            problem = range_problem(p, t_.size());
             return false;
+        }
         blanks(p);
         return line_break(p);
     }
     // A row: blanks, then fields up to the line break, of which the last n (at least one) are
     // the values and the text before them, less its outer blanks, the name; fewer numbers
-    // than that are the values when the field before them is a name word.
-    bool row(size_t& p, long long count, std::string& name, std::vector<double>& values) const
+    // than that are the values when the field before them is a name word. `problem` says why
+    // a damaged value that stops the row is out of range, if it is.
+    bool row(size_t& p, long long count, std::string& name, std::vector<double>& values,
+             std::string& problem) const
     {
         values.clear();
+        problem.clear();
         blanks(p);
         size_t line_end = p;
         while (line_end < t_.size() && t_[line_end] != '\n' && t_[line_end] != '\r')
@@ -367,6 +403,7 @@ class reference_matcher {
             if (!whole_value(f.first, f.second, v)) {
                 const size_t stop = damaged(f.first, f.second);
                 if (stop != std::string::npos) {
+                    problem = range_problem(f.first, f.second);
                     p = stop;
                     return false;
                 }
@@ -459,7 +496,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!expected.full) {
         if (!in_other_layout()) {
             FUZZ_CHECK(!success);
-            FUZZ_CHECK(message == expected_syntax_error(path, text, expected.stop));
+            FUZZ_CHECK(message ==
+                       expected_syntax_error(path, text, expected.stop) + expected.problem);
         }
     }
     else if (expected.count < 0 || static_cast<size_t>(expected.count) != expected.rows.size()) {
