@@ -80,8 +80,10 @@ void splice_out(newick_tree& tree, std::size_t node)
 
 // Makes the inner node `top` the root by turning round the edges on its path to the old root;
 // each edge keeps its length and label, which now belong to its new lower node. An old root
-// left with one child is spliced out, one left with none removed. The node indices stay; the
-// caller puts the nodes in text order again.
+// left with one child is spliced out, one left with none removed, and so is every node on the
+// path that this leaves with none in turn (a chain of one-child nodes below a one-child root):
+// such a node was an inner node, and must not end up as a leaf named by its label. The node
+// indices stay; the caller puts the nodes in text order again.
 void turn_towards(newick_tree& tree, std::size_t top)
 {
     std::vector<std::size_t> path{top};
@@ -117,13 +119,14 @@ void turn_towards(newick_tree& tree, std::size_t top)
     root.parent = no_parent;
 
     const std::size_t old_root = path[k];
-    const std::size_t old_root_parent = path[k - 1];
     if (tree.nodes[old_root].children.size() == 1) {
         splice_out(tree, old_root);
+        return;
     }
-    else if (tree.nodes[old_root].children.empty()) {
-        std::vector<std::size_t>& children = tree.nodes[old_root_parent].children;
-        children.erase(std::find(children.begin(), children.end(), old_root));
+    // `top` keeps its own children, so this stops before it.
+    for (std::size_t i = k; i > 0 && tree.nodes[path[i]].children.empty(); --i) {
+        std::vector<std::size_t>& children = tree.nodes[path[i - 1]].children;
+        children.erase(std::find(children.begin(), children.end(), path[i]));
     }
 }
 

@@ -105,6 +105,18 @@ TEST(ShapeTree, RootsAtTheMidpointAndOnANamedLeaf)
         {"an old root whose last child is a leaf", "(e:1,(a:1,b:1,(c:1,d:1)60:1)70:1);",
          shape(negative_lengths::keep, false, tree_root::leaf, "b"),
          "(b:1,(a:1,(c:1,d:1)60:1,e:2):0);\n"},
+        // The root and the node below it have one child each: turned round, both are left
+        // with none and go, rather than the inner node staying as a leaf without a name.
+        {"below a chain of one-child nodes at the root", "(((a:1,b:2):1)60:1)r;",
+         shape(negative_lengths::keep, false, tree_root::leaf, "a"), "(a:1,b:2);\n"},
+        // The same shape as the fuzzer found it, with tabs inside a name and bytes above 127
+        // (in octal, which ends after three digits).
+        {"a one-child chain with names the writer quotes",
+         "((" + std::string(9, '\t') + "(K\377\3770" + std::string(17, '\t') +
+             "t4:0,\377\377\377\377\3772)\2726)t3\377);\n",
+         shape(negative_lengths::keep, false, tree_root::leaf,
+               "K\377\3770" + std::string(17, '\t') + "t4"),
+         "('K\377\3770" + std::string(17, '\t') + "t4':0,'\377\377\377\377\3772':0);\n"},
         {"a name that needs quotes, on a tree without lengths", "(('x y',b),c,d);",
          shape(negative_lengths::keep, false, tree_root::leaf, "x y"), "('x y',(b,(c,d)));\n"},
         {"zeroed and collapsed before the midpoint", "((a:1,b:1):0,(c:2,d:-1):1);",
