@@ -5,6 +5,7 @@
 #include "crossing_levels.hpp"
 #include "pair_iterator.hpp"
 #include "range_text.hpp"
+#include "text_error.hpp"
 
 #include <charconv>
 #include <cstddef>
@@ -158,14 +159,14 @@ template <class Piece> void append_upper(std::string& text, const Piece& piece)
 // nested pairs are written "()", and pairs that cross them "[]", "{}" and "<>" (see
 // detail::crossing_bracket_line); an entry that does not point back is no pair and written ".".
 // Records that share a name but not their sequence start a group of their own, so no sequence
-// is lost. Throws std::runtime_error, before writing anything, when a record's pairs cross in
-// more levels than there are bracket kinds.
+// is lost. Throws text_error, before writing anything, when a record's pairs cross in more
+// levels than there are bracket kinds; its message names the record whole, NUL bytes included.
 template <class List> void to_mixed_fasta(const List& records, std::ostream& stream)
 {
     std::string line;
     for (const auto& record : records)
         if (!detail::crossing_bracket_line(record.partners, line))
-            throw std::runtime_error(
+            throw text_error(
                 "The pairs of '" + range_text(record.name) +
                 "' cross in more than four levels, more than the brackets (), [], {} and <> "
                 "can write");

@@ -10,9 +10,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string two_entries = "2 dG = -1.0 first\n1 G 0 2 2 1\n2 C 1 0 1 2\n\n"
                                 "2 dG = -2.0 second\n1 A 0 2 0 1\n2 U 1 0 0 2\n\n";
@@ -205,6 +208,33 @@ TEST(FoldconvRun, LenientReadingRejectedByEveryReaderGivesTheLenientReason)
                   "Stockholm parser: Parsing failed at line 2 and column 3 in file " +
                   file.path() + "\n0 Sequences were found.\nError happened near:\n[...]\n# \n\n");
     EXPECT_TRUE(user.questions.empty());
+}
+
+TEST(FoldconvRun, PairsCrossingInFiveLevelsAreRefusedNamingTheRecordWhole)
+{
+    // The title holds NUL bytes and bytes above 127; the message must carry all of them.
+    const std::string name = "\xba\xb5\x0e\0\xc0`\0\0dG = -1 five"s;
+    // Five pairs that all cross each other: 1-6, 2-7, 3-8, 4-9, 5-10.
+    std::string bases;
+    for (unsigned long i = 1; i <= 10; ++i)
+        bases += std::to_string(i) + " A " + std::to_string(i - 1) + " " +
+                 std::to_string(i == 10 ? 0 : i + 1) + " " +
+                 std::to_string(i <= 5 ? i + 5 : i - 5) + " " + std::to_string(i) + "\n";
+    // The strict reading wants the energy field before the title; the lenient one also takes
+    // the title alone.
+    const std::pair<ct_reading, std::string> headers[] = {
+        {ct_reading::strict, "10 dG = -1 " + name + "\n"},
+        {ct_reading::lenient, "10 " + name + "\n"}};
+    for (const auto& [reading, header] : headers) {
+        temp_file file(header + bases);
+        answering user(true);
+        const run_failure failure = failure_of(file.path(), user, reading);
+        EXPECT_EQ(failure.title(), "Failure");
+        EXPECT_EQ(failure.message(), "The pairs of '" + name +
+                                         "' cross in more than four levels, more than the "
+                                         "brackets (), [], {} and <> can write");
+        EXPECT_TRUE(user.questions.empty());
+    }
 }
 
 TEST(FoldconvRun, MissingFileIsAFailureOfEveryReader)
