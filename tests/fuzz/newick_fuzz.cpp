@@ -3,6 +3,7 @@
 // it well formed with the same leaves. Text that is no tree must be refused with a message that
 // says where.
 
+#include "fuzz_input.hpp"
 #include "newick_reader.hpp"
 #include "newick_writer.hpp"
 #include "tree_shape.hpp"
@@ -18,33 +19,27 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 // Parents before children, children in order and pointing back, one root.
 void check_well_formed(const newick_tree& tree)
 {
-    check(!tree.nodes.empty());
-    check(tree.nodes[0].parent == newick_node::no_parent);
+    FUZZ_CHECK(!tree.nodes.empty());
+    FUZZ_CHECK(tree.nodes[0].parent == newick_node::no_parent);
     // In text order every node's children come right after the subtrees of the earlier ones,
     // so a count of nodes per subtree checks the order.
     std::vector<std::size_t> size(tree.nodes.size(), 1);
     for (std::size_t i = tree.nodes.size(); i-- > 1;) {
         const std::size_t parent = tree.nodes[i].parent;
-        check(parent < i);
+        FUZZ_CHECK(parent < i);
         size[parent] += size[i];
     }
     for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
         std::size_t expected = i + 1;
         for (std::size_t child : tree.nodes[i].children) {
-            check(child == expected);
-            check(tree.nodes[child].parent == i);
+            FUZZ_CHECK(child == expected);
+            FUZZ_CHECK(tree.nodes[child].parent == i);
             expected += size[child];
         }
-        check(expected == i + size[i]);
+        FUZZ_CHECK(expected == i + size[i]);
     }
 }
 
@@ -75,13 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tree = read_newick(text);
     }
     catch (const std::runtime_error& e) {
-        check(std::string(e.what()).rfind("Not a Newick tree at line ", 0) == 0);
+        FUZZ_CHECK(std::string(e.what()).rfind("Not a Newick tree at line ", 0) == 0);
         return 0;
     }
     check_well_formed(tree);
     const std::string once = written(tree);
     const newick_tree again = read_newick(once);
-    check(written(again) == once);
+    FUZZ_CHECK(written(again) == once);
     const std::vector<std::string> names = leaves(tree);
 
     using phylokit::negative_lengths;
@@ -109,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check_well_formed(shaped);
             // Collapsing and rooting move edges, never leaves; only a leaf that was the root
             // of a one-node tree stays one.
-            check(leaves(shaped) == names);
-            check(written(read_newick(written(shaped))) == written(shaped));
+            FUZZ_CHECK(leaves(shaped) == names);
+            FUZZ_CHECK(written(read_newick(written(shaped))) == written(shaped));
         }
     }
     return 0;

@@ -15,7 +15,7 @@ struct newick_node {
     bool has_length = false;
     double length = 0;
     // Written in square brackets after the node's length (an NHX annotation such as
-    // "&&NHX:ID=3"); the reader keeps the last comment after a node's label or length here.
+    // "&&NHX:ID=3"); the reader keeps the last comment around a node's label or length here.
     std::string comment;
     std::size_t parent = no_parent;
     std::vector<std::size_t> children;

@@ -142,6 +142,7 @@ void newick_parser::read_length(newick_node& node)
 
 void newick_parser::read_label_and_length(std::size_t node)
 {
+    skip_blanks(&tree_.nodes[node].comment);
     std::string label = read_label();
     tree_.nodes[node].label = std::move(label);
     read_length(tree_.nodes[node]);

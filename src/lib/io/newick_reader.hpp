@@ -17,8 +17,9 @@
 //   versions wrote matrix names). Underscores stay underscores.
 // - A quoted label is enclosed in single quotes and may hold anything; "''" stands for one quote.
 // - Comments in square brackets are skipped wherever blanks may stand. The last one after a
-//   node's label or length (an NHX annotation such as "[&&NHX:CBC=1]") is kept as the node's
-//   comment, without its brackets.
+//   subtree's ")", or after a node's label or length (an NHX annotation such as
+//   "[&&NHX:CBC=1]"), is kept as the node's comment, without its brackets: an inner node without
+//   label and length, as "(a,b)[&&NHX:CBC=1]", keeps its comment too.
 // - The tree ends with ";", after which only blanks and comments may follow.
 //
 // Reads with an explicit stack, so trees nested many thousand levels deep are fine. Throws

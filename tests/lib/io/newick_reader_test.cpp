@@ -100,6 +100,12 @@ TEST(ReadNewick, KeepsTheLastCommentAfterANodesLabelOrLength)
         SCOPED_TRACE(i);
         EXPECT_EQ(tree.nodes[i].comment, comments[i]);
     }
+    // An inner node without label and length keeps the comment after its ")", as the writer
+    // puts it there.
+    const newick_tree bare = read_newick("((a,b)[&&NHX:CBC=1],c)[r];");
+    ASSERT_EQ(bare.nodes.size(), 5u);
+    EXPECT_EQ(bare.nodes[0].comment, "r");
+    EXPECT_EQ(bare.nodes[1].comment, "&&NHX:CBC=1");
 }
 
 struct error_case {
