@@ -2,6 +2,7 @@
 
 #include "cbcs.hpp"
 #include "count_triangle.hpp"
+#include "row_block_writer.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -24,9 +25,9 @@ namespace phylokit {
 // record its name (blanks turned into underscores) right-justified to the longest name and its
 // n counts, each after one blank and right-justified to the digits of the largest count.
 //
-// The text goes out in blocks of about 64 KiB as the rows are formatted; no n by n matrix and no
-// whole text is made. Every allocation comes before the first block, so std::bad_alloc leaves
-// the stream untouched. A stream error stops the writing and stays in the stream's state.
+// The rows are formatted in blocks on all cores and written in order as they are done
+// (write_row_blocks); no n by n matrix and no whole text is made. A stream error stops the
+// writing and stays in the stream's state.
 template <class NameIterator>
 std::ostream& write_count_matrix(std::ostream& out, const count_triangle& counts,
                                  NameIterator first, NameIterator last);
@@ -105,12 +106,9 @@ class count_cells {
     std::vector<char> table_;
 };
 
-// The rows are written in bands of this many, for which the counts left of the diagonal (a
-// column of the triangle each) are gathered first, a piece of each row of the triangle at a
-// time: row by row, every one of them would be a read from another part of memory.
-constexpr unsigned long count_band_rows = 128;
-
-// The text of write_count_matrix, with everything it needs allocated up front.
+// The text of write_count_matrix. The counts left of the diagonal of a row are a column of the
+// triangle each; a block of rows gathers them first, a piece of each row of the triangle at a
+// time, as row by row every one of them would be a read from another part of memory.
 class count_matrix_writer {
   public:
     template <class NameIterator>
@@ -121,11 +119,16 @@ class count_matrix_writer {
             name_width_ = std::max(name_width_, get_size(*name));
             names_.push_back(printed_name(*name));
         }
-        const unsigned long n = counts.size();
-        assert(names_.size() == n && "one name per record");
-        const std::size_t longest_row = name_width_ + n * cells_.longest() + 1;
-        block_.resize(block_size + longest_row + count_cells::slack);
-        band_.resize(static_cast<std::size_t>(std::min(count_band_rows, n)) * n);
+        assert(names_.size() == counts.size() && "one name per record");
+    }
+
+    // The count line.
+    std::string count_line() const { return std::to_string(counts_.size()) + '\n'; }
+
+    // The most characters of a row.
+    std::size_t longest_row() const
+    {
+        return name_width_ + counts_.size() * cells_.longest() + 1;
     }
 
     // The length of the text; with counts of a million or more, which may take more than the
@@ -133,49 +136,30 @@ class count_matrix_writer {
     std::size_t size() const
     {
         const unsigned long n = counts_.size();
-        return std::to_string(n).size() + 1 + n * (name_width_ + n * cells_.width() + 1);
+        return count_line().size() + n * (name_width_ + n * cells_.width() + 1);
     }
 
-    // Writes the text to write(data, size), which answers false to stop the writing.
-    template <class Write> void write(Write&& write)
+    // Appends rows first ... end - 1 to `text`; `band` is scratch space of the formatting thread.
+    void append_rows(unsigned long first, unsigned long end, std::vector<count_triangle::count>& band,
+                     std::string& text) const
     {
-        const unsigned long n = counts_.size();
-        const unsigned long band_rows = std::min(count_band_rows, n);
-        char* at = std::to_chars(block_.data(), block_.data() + 24, n).ptr;
-        *at++ = '\n';
-        for (unsigned long band_first = 0; band_first < n; band_first += band_rows) {
-            const unsigned long band_end = std::min(n, band_first + band_rows);
-            gather_band(band_first, band_end, band_rows);
-            for (unsigned long r = band_first; r < band_end; ++r) {
-                at = put_row(r, band_.data() + (r - band_first), band_rows, at);
-                const auto used = static_cast<std::size_t>(at - block_.data());
-                if (used >= block_size) {
-                    if (!write(static_cast<const char*>(block_.data()), used))
-                        return;
-                    at = block_.data();
-                }
-            }
+        const unsigned long rows = end - first;
+        band.resize(static_cast<std::size_t>(rows) * end);
+        // band[c * rows + r - first] = the count of c and r, for every c < r of the block.
+        for (unsigned long c = 0; c + 1 < end; ++c) {
+            const unsigned long from = std::max(c + 1, first);
+            const count_triangle::count* row = counts_.row(c) + (from - c - 1);
+            std::copy(row, row + (end - from), band.data() + c * rows + (from - first));
         }
-        const auto used = static_cast<std::size_t>(at - block_.data());
-        if (used > 0)
-            write(static_cast<const char*>(block_.data()), used);
+        const std::size_t start = text.size();
+        text.resize(start + rows * longest_row() + count_cells::slack);
+        char* at = text.data() + start;
+        for (unsigned long r = first; r < end; ++r)
+            at = put_row(r, band.data() + (r - first), rows, at);
+        text.resize(static_cast<std::size_t>(at - text.data()));
     }
 
   private:
-    static constexpr std::size_t block_size = 1 << 16;
-
-    // band_[c * band_rows + r - band_first] = the count of c and r, for every c < r of the band:
-    // a piece of row c of the triangle, copied whole.
-    void gather_band(unsigned long band_first, unsigned long band_end, unsigned long band_rows)
-    {
-        for (unsigned long c = 0; c + 1 < band_end; ++c) {
-            const unsigned long from = std::max(c + 1, band_first);
-            const count_triangle::count* row = counts_.row(c) + (from - c - 1);
-            std::copy(row, row + (band_end - from),
-                      band_.data() + c * band_rows + (from - band_first));
-        }
-    }
-
     // Writes row r at `at`, its counts left of the diagonal taken from left[c * stride].
     char* put_row(unsigned long r, const count_triangle::count* left, unsigned long stride,
                   char* at) const
@@ -201,8 +185,6 @@ class count_matrix_writer {
     count_cells cells_;
     std::vector<std::string> names_;
     std::size_t name_width_ = 0;
-    std::vector<char> block_;
-    std::vector<count_triangle::count> band_;
 };
 
 } // namespace detail
@@ -211,10 +193,14 @@ template <class NameIterator>
 std::ostream& write_count_matrix(std::ostream& out, const count_triangle& counts,
                                  NameIterator first, NameIterator last)
 {
-    detail::count_matrix_writer writer(counts, first, last);
-    writer.write([&out](const char* data, std::size_t size) {
-        out.write(data, static_cast<std::streamsize>(size));
-        return static_cast<bool>(out);
+    const detail::count_matrix_writer writer(counts, first, last);
+    const std::string count_line = writer.count_line();
+    out.write(count_line.data(), static_cast<std::streamsize>(count_line.size()));
+    write_row_blocks(out, counts.size(), writer.longest_row(), 0, [&writer] {
+        return [&writer, band = std::vector<count_triangle::count>()](
+                   unsigned long first_row, unsigned long end_row, std::string& text) mutable {
+            writer.append_rows(first_row, end_row, band, text);
+        };
     });
     return out;
 }
@@ -222,13 +208,19 @@ std::ostream& write_count_matrix(std::ostream& out, const count_triangle& counts
 template <class NameIterator>
 std::string count_matrix_text(const count_triangle& counts, NameIterator first, NameIterator last)
 {
-    detail::count_matrix_writer writer(counts, first, last);
+    const detail::count_matrix_writer writer(counts, first, last);
     std::string text;
     text.reserve(writer.size());
-    writer.write([&text](const char* data, std::size_t size) {
-        text.append(data, size);
-        return true;
-    });
+    text = writer.count_line();
+    std::vector<count_triangle::count> band;
+    std::string block;
+    const unsigned long n = counts.size();
+    const unsigned long block_rows = rows_per_block(writer.longest_row());
+    for (unsigned long row = 0; row < n; row += block_rows) {
+        block.clear();
+        writer.append_rows(row, std::min(n, row + block_rows), band, block);
+        text += block;
+    }
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "range_text.hpp"
+#include "row_block_writer.hpp"
 #include "tMatrix.hpp"
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <iterator>
 #include <locale>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <system_error>
 
 namespace phylokit {
@@ -37,20 +40,89 @@ template <class Range> std::string prepare_for_print(const Range& name)
     return range_text(name);
 }
 
-// Whether the stream prints every whole value below a bound as its plain decimal digits, padded
-// on the left with blanks: general notation, no forced point or sign, blanks as fill, not left
-// adjusted, the classic locale (no digit grouping). Returns the bound, or 0 when it does not.
-inline double plain_integer_bound(const std::ostream& out)
-{
-    const auto flags = out.flags();
-    if ((flags & std::ios::floatfield) != std::ios::fmtflags() ||
-        (flags & (std::ios::showpoint | std::ios::showpos)) ||
-        (flags & std::ios::adjustfield) == std::ios::left || out.fill() != ' ' ||
-        out.getloc() != std::locale::classic())
-        return 0;
-    const std::streamsize digits = std::min<std::streamsize>(out.precision(), 15);
-    return digits < 1 ? 0 : std::pow(10.0, static_cast<double>(digits));
-}
+// The cells of a matrix row as a stream writes them: a blank, then the value padded on the left
+// to `width`, in the stream's number format. The formats print_distance_matrix uses (general
+// notation on a fresh stream, or scientific notation with a set precision) are formatted here
+// with std::to_chars, which gives the same text as the stream's printf-style conversion in the
+// classic locale; any other format goes through a string stream with the stream's settings.
+class value_cells {
+  public:
+    value_cells(const std::ostream& out, int width) : width_(width > 0 ? width : 0)
+    {
+        prototype_.copyfmt(out);
+        prototype_.width(0);
+        const auto flags = out.flags();
+        const bool plain = !(flags & (std::ios::showpos | std::ios::uppercase)) &&
+                           (flags & std::ios::adjustfield) != std::ios::left &&
+                           (flags & std::ios::adjustfield) != std::ios::internal &&
+                           out.getloc() == std::locale::classic();
+        const std::streamsize precision = out.precision();
+        fill_ = out.fill();
+        if (!plain || precision < 0 || precision > 40)
+            return;
+        precision_ = static_cast<int>(precision);
+        const auto floatfield = flags & std::ios::floatfield;
+        if (floatfield == std::ios::scientific && (precision_ > 0 || !(flags & std::ios::showpoint)))
+            kind_ = kind::scientific;
+        else if (floatfield == std::ios::fmtflags() && !(flags & std::ios::showpoint)) {
+            kind_ = kind::general;
+            // The stream writes a whole value of fewer digits than its precision as those digits.
+            whole_below_ = std::pow(10.0, static_cast<double>(std::clamp(precision_, 1, 15)));
+        }
+    }
+
+    // Made on every thread that formats, from the one made on the stream's thread.
+    value_cells(const value_cells& other)
+        : width_(other.width_), fill_(other.fill_), kind_(other.kind_),
+          precision_(other.precision_), whole_below_(other.whole_below_)
+    {
+        prototype_.copyfmt(other.prototype_);
+    }
+    value_cells& operator=(const value_cells&) = delete;
+
+    // The most characters of a cell in the formats done here.
+    std::size_t longest() const { return 1 + std::max<std::size_t>(width_, 32); }
+
+    void put(double value, std::string& line)
+    {
+        line += ' ';
+        char digits[64];
+        const char* end = nullptr;
+        if (kind_ == kind::general && value >= 0 && value < whole_below_ &&
+            value == std::floor(value) && !std::signbit(value))
+            end = std::to_chars(digits, digits + sizeof digits,
+                                static_cast<unsigned long long>(value))
+                      .ptr;
+        else if (kind_ == kind::general)
+            end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general,
+                                precision_)
+                      .ptr;
+        else if (kind_ == kind::scientific)
+            end = std::to_chars(digits, digits + sizeof digits, value,
+                                std::chars_format::scientific, precision_)
+                      .ptr;
+        else {
+            prototype_.str(std::string());
+            prototype_ << std::setw(width_) << value;
+            line += prototype_.str();
+            return;
+        }
+        const auto length = static_cast<std::size_t>(end - digits);
+        if (length < static_cast<std::size_t>(width_))
+            line.append(static_cast<std::size_t>(width_) - length, fill_);
+        line.append(digits, length);
+    }
+
+  private:
+    enum class kind { general, scientific, stream };
+
+    int width_;
+    char fill_ = ' ';
+    kind kind_ = kind::stream;
+    int precision_ = 6;
+    double whole_below_ = 0;
+    std::ostringstream prototype_;
+};
 
 } // namespace detail
 
@@ -71,8 +143,8 @@ template <class Range> std::string printed_name(const Range& name)
 // [first, last) must hold exactly one name per row of `matrix`. Stream errors are left in the
 // stream's state.
 //
-// Whole values that the stream would print as plain digits are formatted here, row by row, for
-// speed; the text is the same as the stream's.
+// The rows are formatted in blocks on all cores and written in order (write_row_blocks); the
+// values are formatted as the stream would write them, so the text is the stream's.
 template <class NameIterator>
 std::ostream& print_distance_matrix(std::ostream& out, const tMatrix<double>& matrix,
                                     NameIterator first, NameIterator last, bool integer_values,
@@ -101,42 +173,29 @@ std::ostream& print_distance_matrix(std::ostream& out, const tMatrix<double>& ma
         }
     }
 
-    const double plain_below = detail::plain_integer_bound(out);
     const unsigned long n = matrix.rows;
     out << n << '\n';
-    std::string line;
-    unsigned long r = 0;
-    for (NameIterator name = first; name != last; ++name, ++r) {
-        assert(r < n && "one name per matrix row");
-        line.clear();
-        const std::string text = printed_name(*name);
-        if (text.size() < name_width)
-            line.append(name_width - text.size(), ' ');
-        line += text;
-        const double* row = matrix.cells.data() + r * matrix.columns;
-        for (unsigned long c = 0; c < n; ++c) {
-            const double value = row[c];
-            if (value >= 0 && value < plain_below && value == std::floor(value) &&
-                !std::signbit(value)) {
-                char digits[24];
-                const char* digits_end = std::to_chars(digits, digits + sizeof digits,
-                                                       static_cast<unsigned long long>(value))
-                                             .ptr;
-                const int length = static_cast<int>(digits_end - digits);
-                line += ' ';
-                if (length < value_width)
-                    line.append(static_cast<std::size_t>(value_width - length), ' ');
-                line.append(digits, static_cast<std::size_t>(length));
+    std::vector<std::string> names;
+    for (NameIterator name = first; name != last; ++name)
+        names.push_back(printed_name(*name));
+    assert(names.size() <= n && "one name per matrix row");
+    const detail::value_cells cells(out, value_width);
+    const std::size_t row_bytes = name_width + n * cells.longest() + 1;
+    write_row_blocks(out, names.size(), row_bytes, 0, [&] {
+        return [&, row_cells = cells](unsigned long first_row, unsigned long end_row,
+                                      std::string& text) mutable {
+            for (unsigned long r = first_row; r < end_row; ++r) {
+                const std::string& name = names[r];
+                if (name.size() < name_width)
+                    text.append(name_width - name.size(), ' ');
+                text += name;
+                const double* row = matrix.cells.data() + r * matrix.columns;
+                for (unsigned long c = 0; c < n; ++c)
+                    row_cells.put(row[c], text);
+                text += '\n';
             }
-            else {
-                out.write(line.data(), static_cast<std::streamsize>(line.size()));
-                line.clear();
-                out << ' ' << std::setw(value_width) << value;
-            }
-        }
-        line += '\n';
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    }
+        };
+    });
     return out;
 }
 

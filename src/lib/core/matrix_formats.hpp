@@ -1,5 +1,8 @@
 #pragma once
 
+#include "row_block_writer.hpp"
+
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -91,13 +94,18 @@ inline void write_text(std::ostream& out, std::string& text)
     text.clear();
 }
 
+// About the most characters of a value in either layout: a count's digits, or a distance in six
+// decimals or as the shortest text of a double.
+constexpr std::size_t value_bytes = 24;
+
 } // namespace detail
 
 // Writes the n by n matrix whose cell (i, j) is `cell(i, j)` (a std::uint32_t count or a
-// double distance), with `names[i]` for record i, in PHYLIP's layout; a row at a time, so that
-// no whole text is made. Throws std::runtime_error before writing anything when a name does not
-// fit the layout (check_phylip_names). A stream error stops the writing and stays in the
-// stream's state.
+// double distance), with `names[i]` for record i, in PHYLIP's layout. The rows are formatted in
+// blocks on all cores and written in order (write_row_blocks), so `cell` is called from several
+// threads at once and no whole text is made. Throws std::runtime_error before writing anything
+// when a name does not fit the layout (check_phylip_names). A stream error stops the writing and
+// stays in the stream's state.
 template <class Cell>
 void write_phylip_matrix(std::ostream& out, const std::vector<std::string>& names, Cell cell)
 {
@@ -108,39 +116,47 @@ void write_phylip_matrix(std::ostream& out, const std::vector<std::string>& name
     text += count;
     text += '\n';
     detail::write_text(out, text);
-    for (std::size_t i = 0; i < n && out; ++i) {
-        text = names[i];
-        text.append(10 - names[i].size(), ' ');
-        for (std::size_t j = 0; j < n; ++j) {
-            text += ' ';
-            detail::append_value(text, cell(i, j), matrix_format::phylip);
-        }
-        text += '\n';
-        detail::write_text(out, text);
-    }
+    write_row_blocks(out, n, 11 + n * (detail::value_bytes + 1), 0, [&] {
+        return [&](unsigned long first, unsigned long end, std::string& block) {
+            for (unsigned long i = first; i < end; ++i) {
+                block += names[i];
+                block.append(10 - names[i].size(), ' ');
+                for (std::size_t j = 0; j < n; ++j) {
+                    block += ' ';
+                    detail::append_value(block, cell(i, j), matrix_format::phylip);
+                }
+                block += '\n';
+            }
+        };
+    });
 }
 
-// The same matrix as CSV, a row at a time; any name is written.
+// The same matrix as CSV, in the same way; any name is written.
 template <class Cell>
 void write_csv_matrix(std::ostream& out, const std::vector<std::string>& names, Cell cell)
 {
     const std::size_t n = names.size();
     std::string text;
+    std::size_t longest_name = 0;
     for (const std::string& name : names) {
         text += ',';
         detail::append_csv_field(text, name);
+        longest_name = std::max(longest_name, name.size());
     }
     text += '\n';
     detail::write_text(out, text);
-    for (std::size_t i = 0; i < n && out; ++i) {
-        detail::append_csv_field(text, names[i]);
-        for (std::size_t j = 0; j < n; ++j) {
-            text += ',';
-            detail::append_value(text, cell(i, j), matrix_format::csv);
-        }
-        text += '\n';
-        detail::write_text(out, text);
-    }
+    write_row_blocks(out, n, longest_name + 2 + n * (detail::value_bytes + 1), 0, [&] {
+        return [&](unsigned long first, unsigned long end, std::string& block) {
+            for (unsigned long i = first; i < end; ++i) {
+                detail::append_csv_field(block, names[i]);
+                for (std::size_t j = 0; j < n; ++j) {
+                    block += ',';
+                    detail::append_value(block, cell(i, j), matrix_format::csv);
+                }
+                block += '\n';
+            }
+        };
+    });
 }
 
 } // namespace phylokit

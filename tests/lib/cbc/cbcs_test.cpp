@@ -10,9 +10,12 @@
 #include "text_error.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <iomanip>
+#include <limits>
 #include <list>
 #include <random>
 #include <sstream>
@@ -456,6 +459,80 @@ TEST(PrintDistanceMatrix, ValuesAreWrittenAsTheStreamWritesThem)
                 expected << '\n';
             }
             EXPECT_EQ(printed.str(), expected.str());
+        }
+    }
+}
+
+// Distances: what printf's "%12.5e" writes on a fresh stream, and what the stream writes in any
+// other format; on a matrix large enough to be formatted in many blocks on several threads.
+TEST(PrintDistanceMatrix, DistancesAreWrittenAsPrintfAndTheStreamWriteThem)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> special = {0,        -0.0,    1,       2.5,     9.999995, 9.999985,
+                                         0.000015, 1e-310,  1.5e300, -1.25e-7, inf,     -inf,
+                                         std::nan(""), -std::nan(""), 123456.5, 5.0};
+    const std::size_t n = 600;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> share(0, 1);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    tMatrix<double> m(n, n);
+    for (std::size_t k = 0; k < n * n; ++k)
+        m.cells[k] = k % 7 == 0 ? special[(k / 7) % special.size()]
+                                : share(random) * std::pow(10.0, exponent(random));
+    std::vector<std::string> name_texts;
+    for (std::size_t r = 0; r < n; ++r)
+        name_texts.push_back("s " + std::to_string(r));
+    const std::vector<name_range> names = ranges_of(name_texts);
+    const auto name_of = [&](std::size_t r, std::size_t width) {
+        std::string name = name_texts[r];
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return std::string(width - name.size(), ' ') + name;
+    };
+
+    std::ostringstream printed;
+    phylokit::print_distance_matrix(printed, m, names.begin(), names.end(), false, true);
+    std::string expected = std::to_string(n) + "\n";
+    for (std::size_t r = 0; r < n; ++r) {
+        expected += name_of(r, 5);
+        for (std::size_t c = 0; c < n; ++c) {
+            char cell[64];
+            std::snprintf(cell, sizeof cell, " %12.5e", m(r, c));
+            expected += cell;
+        }
+        expected += '\n';
+    }
+    EXPECT_TRUE(printed.str() == expected);
+
+    struct format {
+        const char* name;
+        void (*set)(std::ostream&);
+    };
+    const format formats[] = {
+        {"fresh stream", [](std::ostream&) {}},
+        {"precision 0", [](std::ostream& o) { o.precision(0); }},
+        {"precision 17", [](std::ostream& o) { o.precision(17); }},
+        {"uppercase", [](std::ostream& o) { o << std::uppercase; }},
+        {"showpos", [](std::ostream& o) { o << std::showpos; }},
+        {"internal with fill", [](std::ostream& o) { o << std::internal << std::setfill('*'); }},
+        {"fixed", [](std::ostream& o) { o << std::fixed; }},
+    };
+    for (bool aligned : {false, true}) {
+        for (const format& f : formats) {
+            SCOPED_TRACE(std::string(f.name) + (aligned ? ", aligned" : ""));
+            std::ostringstream got, stream;
+            f.set(got);
+            f.set(stream);
+            phylokit::print_distance_matrix(got, m, names.begin(), names.end(), false, aligned);
+            if (aligned)
+                stream << std::scientific << std::showpoint << std::right << std::setprecision(5);
+            stream << n << '\n';
+            for (std::size_t r = 0; r < n; ++r) {
+                stream << name_of(r, aligned ? 5 : name_texts[r].size());
+                for (std::size_t c = 0; c < n; ++c)
+                    stream << ' ' << std::setw(aligned ? 12 : 0) << m(r, c);
+                stream << '\n';
+            }
+            EXPECT_TRUE(got.str() == stream.str());
         }
     }
 }
