@@ -138,6 +138,7 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
 {
     const unsigned long n = code.get_num_sequences();
     const detail::packed_differences<Site> packed(code);
+    const detail::far_sequence_planes<Site> planes(packed, n);
     const unsigned long total = (n - 1) * (n - 2) / 2;
     std::atomic<unsigned long> done{0};
     std::vector<row_caps> caps(n - 1);
@@ -148,7 +149,7 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
     };
 
     const auto make_worker = [&] {
-        return [&, counter = detail::pair_counter<Site>(code, packed)](unsigned long job,
+        return [&, counter = detail::pair_counter<Site>(code, packed, planes)](unsigned long job,
                                                                        loop_state& state) mutable {
             const unsigned long a = job + 1;
             row_caps& row = caps[job];

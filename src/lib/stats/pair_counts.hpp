@@ -1,8 +1,10 @@
 #pragma once
 
 #include "aligncode.hpp"
+#include "base_planes.hpp"
 #include "fixed_matrix.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -75,18 +77,85 @@ template <class Site> class packed_differences {
     std::vector<std::size_t> first_; // list k is entries_[first_[k]] up to entries_[first_[k + 1]]
 };
 
+// The bit planes (base_planes.hpp) of the sequences that their planes count faster than their
+// difference lists: those whose list is longer than list_entries_per_plane_group() times the
+// groups of planes. A pair costs the length of the second sequence's list when counted by the
+// list, and the length of the alignment when counted by planes, so the choice is made once per
+// sequence. Planes are kept for those sequences only.
+template <class Site> class far_sequence_planes {
+  public:
+    // Planes for the lists longer than `entries_per_group` times the groups (0: every sequence,
+    // infinity: none), counted on `unit`.
+    far_sequence_planes(const packed_differences<Site>& packed, unsigned long sequences,
+                        plane_unit unit = best_plane_unit())
+        : far_sequence_planes(packed, sequences, unit, list_entries_per_plane_group(unit))
+    {
+    }
+    far_sequence_planes(const packed_differences<Site>& packed, unsigned long sequences,
+                        plane_unit unit, double entries_per_group)
+        : unit_(unit), sites_(packed.reference().size()), groups_(plane_groups(sites_)),
+          first_(sequences, none)
+    {
+        const double longest_list = entries_per_group * static_cast<double>(groups_);
+        std::size_t far = 0;
+        for (unsigned long b = 1; b < sequences; ++b)
+            if (static_cast<double>(packed.end(b - 1) - packed.begin(b - 1)) > longest_list)
+                first_[b] = far++ * words();
+        planes_.resize(far * words());
+        std::vector<std::uint64_t> reference(words());
+        set_planes(packed.reference().data(), sites_, reference.data());
+        for (unsigned long b = 1; b < sequences; ++b) {
+            if (first_[b] == none)
+                continue;
+            std::uint64_t* own = planes_.data() + first_[b];
+            std::copy(reference.begin(), reference.end(), own);
+            for (auto e = packed.begin(b - 1); e != packed.end(b - 1); ++e) {
+                if (e->reference < 4)
+                    own[plane_word(e->site, e->reference)] &= ~plane_bit(e->site);
+                if (e->own < 4)
+                    own[plane_word(e->site, e->own)] |= plane_bit(e->site);
+            }
+        }
+    }
+
+    plane_unit unit() const { return unit_; }
+    unsigned long sites() const { return sites_; }
+    std::size_t groups() const { return groups_; }
+    // The words of one sequence's planes.
+    std::size_t words() const { return groups_ * plane_group_size; }
+
+    // Sequence b's planes, or nullptr when b is counted by its difference list.
+    const std::uint64_t* of(unsigned long b) const
+    {
+        return first_[b] == none ? nullptr : planes_.data() + first_[b];
+    }
+
+  private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    plane_unit unit_;
+    unsigned long sites_;
+    std::size_t groups_;
+    std::vector<std::size_t> first_; // where sequence b's planes start in planes_, or none
+    std::vector<std::uint64_t> planes_;
+};
+
 // Counts the pairs of one sequence a against others. It keeps a's folded code at every site,
 // set up by `start` from the reference and a's differences; a count against b then starts from
 // a's table against the reference (b read as if it were the reference) and, at each of b's
 // differences, moves one count from (a's code, the reference's code) to (a's code, b's code).
 // A count costs the length of b's difference list only, and the merge of two lists, with its
-// branch at every step, is avoided.
+// branch at every step, is avoided. A sequence b with planes (far_sequence_planes) is counted
+// against a's planes instead: a's own when it has them, else made from a's codes at the first
+// such count of the row.
 //
-// One counter per thread; `start` costs the differences of the old and the new a.
+// One counter per thread; `start` costs the differences of the old and the new a, making a's
+// planes the sites.
 template <class Site> class pair_counter {
   public:
-    pair_counter(const AlignCode& code, const packed_differences<Site>& packed)
-        : code_(code), packed_(packed), own_(packed.reference())
+    pair_counter(const AlignCode& code, const packed_differences<Site>& packed,
+                 const far_sequence_planes<Site>& planes)
+        : code_(code), packed_(packed), planes_(planes), own_(packed.reference())
     {
     }
 
@@ -105,11 +174,26 @@ template <class Site> class pair_counter {
             for (unsigned c = 0; c < 16; ++c)
                 base_[fold_code(static_cast<unsigned char>(c)) * folded_codes +
                       fold_code(static_cast<unsigned char>(r))] += table(r, c);
+        own_planes_ = planes_.of(a);
     }
 
     // Sequence a (rows) against sequence b (1 or more, not a).
-    nucleotide_pair_counts against(unsigned long b) const
+    nucleotide_pair_counts against(unsigned long b)
     {
+        nucleotide_pair_counts result;
+        if (const std::uint64_t* other = planes_.of(b)) {
+            if (own_planes_ == nullptr) {
+                made_planes_.resize(planes_.words());
+                set_planes(own_.data(), planes_.sites(), made_planes_.data());
+                own_planes_ = made_planes_.data();
+            }
+            std::uint64_t counts[16];
+            count_plane_pairs(planes_.unit(), own_planes_, other, planes_.groups(), counts);
+            for (std::size_t x = 0; x < 4; ++x)
+                for (std::size_t y = 0; y < 4; ++y)
+                    result(x, y) = static_cast<unsigned long>(counts[x * 4 + y]);
+            return result;
+        }
         std::array<unsigned long, folded_codes* folded_codes> counts = base_;
         const unsigned char* own = own_.data();
         for (auto e = packed_.begin(b - 1); e != packed_.end(b - 1); ++e) {
@@ -117,7 +201,6 @@ template <class Site> class pair_counter {
             --counts[row + e->reference];
             ++counts[row + e->own];
         }
-        nucleotide_pair_counts result;
         for (std::size_t x = 0; x < 4; ++x)
             for (std::size_t y = 0; y < 4; ++y)
                 result(x, y) = counts[x * folded_codes + y];
@@ -127,10 +210,14 @@ template <class Site> class pair_counter {
   private:
     const AlignCode& code_;
     const packed_differences<Site>& packed_;
+    const far_sequence_planes<Site>& planes_;
     std::vector<unsigned char> own_; // a's folded code at every site
     unsigned long a_ = 0;
     // a against the reference, folded: (a's code, the reference's code).
     std::array<unsigned long, folded_codes * folded_codes> base_{};
+    // a's planes: the kept ones, made_planes_ once made, or nullptr.
+    const std::uint64_t* own_planes_ = nullptr;
+    std::vector<std::uint64_t> made_planes_;
 };
 
 } // namespace detail

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -42,11 +43,14 @@ std::string text(const nucleotide_pair_counts& counts)
     return out.str();
 }
 
-template <class Site> void expect_counts_of_every_pair(const AlignCode& code)
+template <class Site>
+void expect_counts_of_every_pair(const AlignCode& code, phylokit::detail::plane_unit unit,
+                                 double entries_per_group)
 {
     const unsigned long n = code.get_num_sequences();
     const phylokit::detail::packed_differences<Site> packed(code);
-    phylokit::detail::pair_counter<Site> counter(code, packed);
+    const phylokit::detail::far_sequence_planes<Site> planes(packed, n, unit, entries_per_group);
+    phylokit::detail::pair_counter<Site> counter(code, packed, planes);
     // Rows in a scrambled order: starting a row puts the previous one back.
     for (unsigned long step = 0; step + 1 < n; ++step) {
         const unsigned long a = 1 + (step * 7) % (n - 1);
@@ -62,14 +66,30 @@ template <class Site> void expect_counts_of_every_pair(const AlignCode& code)
     }
 }
 
-TEST(PairCounts, FromTheDifferenceListsTheyEqualAWalkOverTheSites)
+// Close sequences are counted by their difference lists, far ones by bit planes (more or fewer
+// of them on each kind of processor), a row by either, over one group of planes or several with
+// a part of one.
+TEST(PairCounts, FromTheDifferenceListsAndPlanesTheyEqualAWalkOverTheSites)
 {
-    std::mt19937 random(11);
-    for (double change : {0.02, 0.3, 0.9}) {
-        SCOPED_TRACE(change);
-        const AlignCode code = random_alignment(13, 300, change, random);
-        expect_counts_of_every_pair<std::uint32_t>(code);
-        expect_counts_of_every_pair<unsigned long>(code);
+    using phylokit::detail::plane_unit;
+    for (const plane_unit unit : {plane_unit::portable, plane_unit::popcnt, plane_unit::avx512}) {
+        if (!phylokit::detail::has_plane_unit(unit))
+            continue;
+        std::mt19937 random(11);
+        for (const unsigned long sites : {300ul, 1300ul}) {
+            for (double change : {0.002, 0.02, 0.3, 0.9}) {
+                SCOPED_TRACE("unit " + std::to_string(static_cast<int>(unit)) + ", " +
+                             std::to_string(sites) + " sites, change " + std::to_string(change));
+                const AlignCode code = random_alignment(13, sites, change, random);
+                // Every sequence by planes, none, and the choice of the unit.
+                for (const double entries_per_group :
+                     {0.0, std::numeric_limits<double>::infinity(),
+                      phylokit::detail::list_entries_per_plane_group(unit)}) {
+                    expect_counts_of_every_pair<std::uint32_t>(code, unit, entries_per_group);
+                    expect_counts_of_every_pair<unsigned long>(code, unit, entries_per_group);
+                }
+            }
+        }
     }
 }
 
