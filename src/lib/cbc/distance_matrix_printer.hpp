@@ -2,6 +2,7 @@
 
 #include "range_text.hpp"
 #include "row_block_writer.hpp"
+#include "scientific_text.hpp"
 #include "tMatrix.hpp"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <iomanip>
 #include <ios>
 #include <iterator>
@@ -80,37 +82,50 @@ class value_cells {
     }
     value_cells& operator=(const value_cells&) = delete;
 
-    // The most characters of a cell in the formats done here.
+    // Whether the cells are formatted here, put(value, to) writing at most longest() characters
+    // a cell; else through the string stream, put(value, line).
+    bool direct() const
+    {
+        return kind_ != kind::stream && precision_ <= scientific_text_precision;
+    }
     std::size_t longest() const { return 1 + std::max<std::size_t>(width_, 32); }
 
+    // Writes the cell of `value` at `to` and returns its end; for direct() cells.
+    char* put(double value, char* to) const
+    {
+        *to++ = ' ';
+        char* const digits = to;
+        char* end = nullptr;
+        if (kind_ == kind::scientific)
+            end = put_scientific(value, precision_, digits);
+        else if (value >= 0 && value < whole_below_ && value == std::floor(value) &&
+                 !std::signbit(value))
+            end = std::to_chars(digits, digits + 24, static_cast<unsigned long long>(value)).ptr;
+        else
+            end = std::to_chars(digits, digits + 32, value, std::chars_format::general, precision_)
+                      .ptr;
+        const auto length = static_cast<std::size_t>(end - digits);
+        if (length >= static_cast<std::size_t>(width_))
+            return end;
+        // Padded on the left.
+        const std::size_t padding = static_cast<std::size_t>(width_) - length;
+        std::memmove(digits + padding, digits, length);
+        std::memset(digits, fill_, padding);
+        return end + padding;
+    }
+
+    // Appends the cell of `value` to `line`, in any format.
     void put(double value, std::string& line)
     {
-        line += ' ';
-        char digits[64];
-        const char* end = nullptr;
-        if (kind_ == kind::general && value >= 0 && value < whole_below_ &&
-            value == std::floor(value) && !std::signbit(value))
-            end = std::to_chars(digits, digits + sizeof digits,
-                                static_cast<unsigned long long>(value))
-                      .ptr;
-        else if (kind_ == kind::general)
-            end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general,
-                                precision_)
-                      .ptr;
-        else if (kind_ == kind::scientific)
-            end = std::to_chars(digits, digits + sizeof digits, value,
-                                std::chars_format::scientific, precision_)
-                      .ptr;
-        else {
-            prototype_.str(std::string());
-            prototype_ << std::setw(width_) << value;
-            line += prototype_.str();
+        if (direct()) {
+            char cell[64];
+            line.append(cell, put(value, cell));
             return;
         }
-        const auto length = static_cast<std::size_t>(end - digits);
-        if (length < static_cast<std::size_t>(width_))
-            line.append(static_cast<std::size_t>(width_) - length, fill_);
-        line.append(digits, length);
+        line += ' ';
+        prototype_.str(std::string());
+        prototype_ << std::setw(width_) << value;
+        line += prototype_.str();
     }
 
   private:
@@ -190,8 +205,17 @@ std::ostream& print_distance_matrix(std::ostream& out, const tMatrix<double>& ma
                     text.append(name_width - name.size(), ' ');
                 text += name;
                 const double* row = matrix.cells.data() + r * matrix.columns;
-                for (unsigned long c = 0; c < n; ++c)
-                    row_cells.put(row[c], text);
+                if (row_cells.direct()) {
+                    const std::size_t start = text.size();
+                    text.resize(start + n * row_cells.longest());
+                    char* at = text.data() + start;
+                    for (unsigned long c = 0; c < n; ++c)
+                        at = row_cells.put(row[c], at);
+                    text.resize(static_cast<std::size_t>(at - text.data()));
+                }
+                else
+                    for (unsigned long c = 0; c < n; ++c)
+                        row_cells.put(row[c], text);
                 text += '\n';
             }
         };

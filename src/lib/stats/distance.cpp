@@ -129,6 +129,26 @@ void set_pair(tMatrix<double>& matrix, unsigned long a, unsigned long b, double 
     matrix(b, a) = distance;
 }
 
+// Copies every cell right of the diagonal of a square matrix to its mirror image left of it, a
+// tile at a time, so that no thread walks down a column of the whole matrix.
+void mirror_upper_triangle(tMatrix<double>& matrix)
+{
+    const unsigned long n = matrix.rows;
+    constexpr unsigned long tile = 64;
+    const unsigned long tiles = (n + tile - 1) / tile;
+    const unsigned threads = threads_for(static_cast<double>(n) * static_cast<double>(n) / 2, 1e6);
+    parallel_for(tiles, threads, [&] {
+        // Tile row t fills tile column t left of the diagonal.
+        return [&](unsigned long t, loop_state&) {
+            const unsigned long first = t * tile, end = std::min(n, first + tile);
+            double* cells = matrix.cells.data();
+            for (unsigned long c = first; c < n; ++c)
+                for (unsigned long r = first; r < std::min(end, c); ++r)
+                    cells[c * n + r] = cells[r * n + c];
+        };
+    });
+}
+
 // Row a of the alignment's matrix holds (a, 0) and (a, b) for every b above a; rows are the
 // jobs of parallel_for, sequence a = job + 1.
 template <class Site>
@@ -148,27 +168,49 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
         return progress.update(count, count == total ? "Distance matrix calculated!" : "");
     };
 
+    // Pairs done are published in batches: one shared counter raised by every thread after every
+    // pair would cost more than most pairs.
+    constexpr unsigned long batch = 256;
     const auto make_worker = [&] {
-        return [&, counter = detail::pair_counter<Site>(code, packed, planes)](unsigned long job,
-                                                                       loop_state& state) mutable {
+        return [&, counter = detail::pair_counter<Site>(code, packed, planes)](
+                   unsigned long job, loop_state& state) mutable {
             const unsigned long a = job + 1;
             row_caps& row = caps[job];
             set_pair(matrix, a, 0,
                      pair_distance(to_divergence(counts_against_reference(code, a - 1)), options, 0,
                                    a, row));
             counter.start(a);
+            const bool reporting = state.on_calling_thread();
+            unsigned long pending = 0;
+            double* cells = matrix.cells.data() + a * matrix.columns;
             for (unsigned long b = a + 1; b < n; ++b) {
                 if (state.should_stop(job))
-                    return;
-                set_pair(matrix, a, b,
-                         pair_distance(to_divergence(counter.against(b)), options, a, b, row));
-                const unsigned long count = done.fetch_add(1) + 1;
-                if (state.on_calling_thread() && !report(count))
+                    break;
+                cells[b] = pair_distance(to_divergence(counter.against(b)), options, a, b, row);
+                if (++pending == batch) {
+                    done.fetch_add(pending);
+                    pending = 0;
+                }
+                if (reporting && !report(done.load(std::memory_order_relaxed) + pending)) {
                     state.cancel();
+                    break;
+                }
             }
+            done.fetch_add(pending);
         };
     };
-    if (parallel_for(n - 1, threads, make_worker) && reported != total)
+    // Only the cells right of the diagonal are filled by the rows, each row's in order; their
+    // mirror images are copied at the end, also when a pair failed.
+    bool finished = false;
+    try {
+        finished = parallel_for(n - 1, threads, make_worker);
+    }
+    catch (...) {
+        mirror_upper_triangle(matrix);
+        throw;
+    }
+    mirror_upper_triangle(matrix);
+    if (finished && reported != total)
         report(total);
     join_caps(caps, capped);
 }
