@@ -82,44 +82,57 @@ class value_cells {
     }
     value_cells& operator=(const value_cells&) = delete;
 
+    // Room for the text of a cell without padding, in the formats done here.
+    static constexpr std::size_t cell_room = 32;
+
     // Whether the cells are formatted here, put(value, to) writing at most longest() characters
-    // a cell; else through the string stream, put(value, line).
+    // a cell, and leaving the next `slack` characters changed; else through the string stream,
+    // put(value, line).
     bool direct() const
     {
         return kind_ != kind::stream && precision_ <= scientific_text_precision;
     }
-    std::size_t longest() const { return 1 + std::max<std::size_t>(width_, 32); }
+    std::size_t longest() const { return 1 + std::max<std::size_t>(width_, cell_room); }
+    static constexpr std::size_t slack = 2 * cell_room;
 
     // Writes the cell of `value` at `to` and returns its end; for direct() cells.
     char* put(double value, char* to) const
     {
-        *to++ = ' ';
-        char* const digits = to;
+        char cell[cell_room + scientific_text_size];
         char* end = nullptr;
         if (kind_ == kind::scientific)
-            end = put_scientific(value, precision_, digits);
+            end = put_scientific(value, precision_, cell);
         else if (value >= 0 && value < whole_below_ && value == std::floor(value) &&
                  !std::signbit(value))
-            end = std::to_chars(digits, digits + 24, static_cast<unsigned long long>(value)).ptr;
+            end = std::to_chars(cell, cell + cell_room, static_cast<unsigned long long>(value)).ptr;
         else
-            end = std::to_chars(digits, digits + 32, value, std::chars_format::general, precision_)
+            end = std::to_chars(cell, cell + cell_room, value, std::chars_format::general,
+                                precision_)
                       .ptr;
-        const auto length = static_cast<std::size_t>(end - digits);
-        if (length >= static_cast<std::size_t>(width_))
-            return end;
-        // Padded on the left.
-        const std::size_t padding = static_cast<std::size_t>(width_) - length;
-        std::memmove(digits + padding, digits, length);
-        std::memset(digits, fill_, padding);
-        return end + padding;
+        const auto length = static_cast<std::size_t>(end - cell);
+        const std::size_t padding =
+            length < static_cast<std::size_t>(width_) ? static_cast<std::size_t>(width_) - length : 0;
+        // Copies of fixed length are a few stores each; what they write beyond the cell is the
+        // room of the next one.
+        *to++ = ' ';
+        if (padding <= cell_room) {
+            std::memset(to, fill_, cell_room);
+            std::memcpy(to + padding, cell, cell_room);
+        }
+        else {
+            std::memset(to, fill_, padding);
+            std::memcpy(to + padding, cell, length);
+        }
+        return to + padding + length;
     }
 
     // Appends the cell of `value` to `line`, in any format.
     void put(double value, std::string& line)
     {
         if (direct()) {
-            char cell[64];
-            line.append(cell, put(value, cell));
+            const std::size_t start = line.size();
+            line.resize(start + longest() + slack);
+            line.resize(static_cast<std::size_t>(put(value, line.data() + start) - line.data()));
             return;
         }
         line += ' ';
@@ -207,7 +220,7 @@ std::ostream& print_distance_matrix(std::ostream& out, const tMatrix<double>& ma
                 const double* row = matrix.cells.data() + r * matrix.columns;
                 if (row_cells.direct()) {
                     const std::size_t start = text.size();
-                    text.resize(start + n * row_cells.longest());
+                    text.resize(start + n * row_cells.longest() + detail::value_cells::slack);
                     char* at = text.data() + start;
                     for (unsigned long c = 0; c < n; ++c)
                         at = row_cells.put(row[c], at);

@@ -58,8 +58,9 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
         return;
     }
 
-    // Block b is formatted into slot b % slots once block b - slots has been written.
-    const unsigned long slots = 2 * static_cast<unsigned long>(threads);
+    // Block b is formatted into slot b % slots once block b - slots has been written: a slot for
+    // every formatter, and two for the blocks done while the writer is busy.
+    const unsigned long slots = static_cast<unsigned long>(threads) + 2;
     constexpr unsigned long none = std::numeric_limits<unsigned long>::max();
     std::vector<std::string> text(slots);
     std::vector<unsigned long> done(slots, none); // the block a slot holds, once formatted

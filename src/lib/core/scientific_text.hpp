@@ -8,9 +8,9 @@
 
 namespace phylokit {
 
-// The most characters put_scientific writes: a sign, 15 digits, the point and an exponent of up
-// to "e-324", with room to spare.
-constexpr std::size_t scientific_text_size = 24;
+// The room put_scientific needs: a sign, 15 digits, the point and an exponent of up to "e-324"
+// are its text, and it may write further within this room.
+constexpr std::size_t scientific_text_size = 32;
 // Up to this precision (15 significant digits) the shortest text of a double is so close to it
 // that cutting the text gives the digits of the exact value; beyond it, it is not.
 constexpr int scientific_text_precision = 14;
@@ -40,7 +40,9 @@ inline char* put_scientific(double value, int precision, char* to)
     if (*at == '-')
         *to++ = *at++;
     // The significant digits without the point, and the exponent.
-    char digits[20];
+    // Zeros beyond the digits, which the copy below takes for the padding.
+    char digits[24];
+    std::memset(digits, '0', sizeof digits);
     std::size_t length = 0;
     for (; *at != 'e'; ++at)
         if (*at != '.')
@@ -73,13 +75,14 @@ inline char* put_scientific(double value, int precision, char* to)
         }
         length = kept;
     }
+    if (length > kept)
+        digits[kept] = '0';
     *to++ = digits[0];
     if (kept > 1) {
         *to++ = '.';
-        std::memcpy(to, digits + 1, length - 1);
-        to += length - 1;
-        std::memset(to, '0', kept - length);
-        to += kept - length;
+        // A copy of fixed length is a few stores; what it writes beyond the digits is free room.
+        std::memcpy(to, digits + 1, 16);
+        to += kept - 1;
     }
     *to++ = 'e';
     *to++ = exponent < 0 ? '-' : '+';
