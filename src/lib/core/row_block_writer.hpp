@@ -58,12 +58,12 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
         return;
     }
 
-    // Block b is formatted into slot b % slots once block b - slots has been written: a slot for
+    // Block b is formatted into slot b % slot_count once block b - slot_count has been written: a slot for
     // every formatter, and two for the blocks done while the writer is busy.
-    const unsigned long slots = static_cast<unsigned long>(threads) + 2;
+    const unsigned long slot_count = static_cast<unsigned long>(threads) + 2;
     constexpr unsigned long none = std::numeric_limits<unsigned long>::max();
-    std::vector<std::string> text(slots);
-    std::vector<unsigned long> done(slots, none); // the block a slot holds, once formatted
+    std::vector<std::string> text(slot_count);
+    std::vector<unsigned long> done(slot_count, none); // the block a slot holds, once formatted
     std::mutex mutex;
     std::condition_variable changed;
     unsigned long next = 0;    // the next block a formatter takes
@@ -78,10 +78,10 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
             if (stop || next >= blocks)
                 return;
             const unsigned long b = next++;
-            changed.wait(lock, [&] { return stop || b < written + slots; });
+            changed.wait(lock, [&] { return stop || b < written + slot_count; });
             if (stop)
                 return;
-            std::string& slot = text[b % slots];
+            std::string& slot = text[b % slot_count];
             lock.unlock();
             try {
                 slot.clear();
@@ -95,7 +95,7 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
                 return;
             }
             lock.lock();
-            done[b % slots] = b;
+            done[b % slot_count] = b;
             changed.notify_all();
         }
     };
@@ -137,11 +137,11 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
     for (;;) {
         std::unique_lock<std::mutex> lock(mutex);
         const unsigned long b = written;
-        changed.wait(lock, [&] { return b == blocks || done[b % slots] == b || stop || alive == 0; });
-        if (b == blocks || done[b % slots] != b)
+        changed.wait(lock, [&] { return b == blocks || done[b % slot_count] == b || stop || alive == 0; });
+        if (b == blocks || done[b % slot_count] != b)
             break;
         lock.unlock();
-        const std::string& slot = text[b % slots];
+        const std::string& slot = text[b % slot_count];
         out.write(slot.data(), static_cast<std::streamsize>(slot.size()));
         lock.lock();
         written = b + 1;
