@@ -100,9 +100,10 @@ void pair_counts_by_counter(benchmark::State& state)
     const unsigned long n = code.get_num_sequences();
     const phylokit::detail::packed_differences<std::uint32_t> packed(code);
     const phylokit::detail::plane_unit unit = phylokit::detail::best_plane_unit();
-    const double entries_per_group = way == lists    ? std::numeric_limits<double>::infinity()
-                                     : way == planes ? 0.0
-                                                     : phylokit::detail::list_entries_per_plane_group(unit);
+    const double entries_per_group = way == lists ? std::numeric_limits<double>::infinity()
+                                     : way == planes
+                                         ? 0.0
+                                         : phylokit::detail::list_entries_per_plane_group(unit);
     const phylokit::detail::far_sequence_planes<std::uint32_t> far(packed, n, unit,
                                                                    entries_per_group);
     phylokit::detail::pair_counter<std::uint32_t> counter(code, packed, far);

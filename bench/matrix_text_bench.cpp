@@ -81,8 +81,8 @@ const tMatrix<double>& distances()
 
 void set_rate(benchmark::State& state, const counting_sink& sink)
 {
-    state.counters["GB_per_s"] = benchmark::Counter(static_cast<double>(sink.bytes) / 1e9,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["GB_per_s"] =
+        benchmark::Counter(static_cast<double>(sink.bytes) / 1e9, benchmark::Counter::kIsRate);
 }
 
 // 0: helixor's own layout, 1: PHYLIP's, 2: CSV.

@@ -126,10 +126,7 @@ class count_matrix_writer {
     std::string count_line() const { return std::to_string(counts_.size()) + '\n'; }
 
     // The most characters of a row.
-    std::size_t longest_row() const
-    {
-        return name_width_ + counts_.size() * cells_.longest() + 1;
-    }
+    std::size_t longest_row() const { return name_width_ + counts_.size() * cells_.longest() + 1; }
 
     // The length of the text; with counts of a million or more, which may take more than the
     // common width, the least it can be.
@@ -140,8 +137,8 @@ class count_matrix_writer {
     }
 
     // Appends rows first ... end - 1 to `text`; `band` is scratch space of the formatting thread.
-    void append_rows(unsigned long first, unsigned long end, std::vector<count_triangle::count>& band,
-                     std::string& text) const
+    void append_rows(unsigned long first, unsigned long end,
+                     std::vector<count_triangle::count>& band, std::string& text) const
     {
         const unsigned long rows = end - first;
         band.resize(static_cast<std::size_t>(rows) * end);

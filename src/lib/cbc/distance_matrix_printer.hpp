@@ -18,8 +18,8 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 namespace phylokit {
 namespace detail {
@@ -64,7 +64,8 @@ class value_cells {
             return;
         precision_ = static_cast<int>(precision);
         const auto floatfield = flags & std::ios::floatfield;
-        if (floatfield == std::ios::scientific && (precision_ > 0 || !(flags & std::ios::showpoint)))
+        if (floatfield == std::ios::scientific &&
+            (precision_ > 0 || !(flags & std::ios::showpoint)))
             kind_ = kind::scientific;
         else if (floatfield == std::ios::fmtflags() && !(flags & std::ios::showpoint)) {
             kind_ = kind::general;
@@ -88,10 +89,7 @@ class value_cells {
     // Whether the cells are formatted here, put(value, to) writing at most longest() characters
     // a cell, and leaving the next `slack` characters changed; else through the string stream,
     // put(value, line).
-    bool direct() const
-    {
-        return kind_ != kind::stream && precision_ <= scientific_text_precision;
-    }
+    bool direct() const { return kind_ != kind::stream && precision_ <= scientific_text_precision; }
     std::size_t longest() const { return 1 + std::max<std::size_t>(width_, cell_room); }
     static constexpr std::size_t slack = 2 * cell_room;
 
@@ -106,12 +104,13 @@ class value_cells {
                  !std::signbit(value))
             end = std::to_chars(cell, cell + cell_room, static_cast<unsigned long long>(value)).ptr;
         else
-            end = std::to_chars(cell, cell + cell_room, value, std::chars_format::general,
-                                precision_)
-                      .ptr;
+            end =
+                std::to_chars(cell, cell + cell_room, value, std::chars_format::general, precision_)
+                    .ptr;
         const auto length = static_cast<std::size_t>(end - cell);
-        const std::size_t padding =
-            length < static_cast<std::size_t>(width_) ? static_cast<std::size_t>(width_) - length : 0;
+        const std::size_t padding = length < static_cast<std::size_t>(width_)
+                                        ? static_cast<std::size_t>(width_) - length
+                                        : 0;
         // Copies of fixed length are a few stores each; what they write beyond the cell is the
         // room of the next one.
         *to++ = ' ';

@@ -58,8 +58,8 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
         return;
     }
 
-    // Block b is formatted into slot b % slot_count once block b - slot_count has been written: a slot for
-    // every formatter, and two for the blocks done while the writer is busy.
+    // Block b is formatted into slot b % slot_count once block b - slot_count has been written:
+    // a slot for every formatter, and two for the blocks done while the writer is busy.
     const unsigned long slot_count = static_cast<unsigned long>(threads) + 2;
     constexpr unsigned long none = std::numeric_limits<unsigned long>::max();
     std::vector<std::string> text(slot_count);
@@ -137,7 +137,8 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
     for (;;) {
         std::unique_lock<std::mutex> lock(mutex);
         const unsigned long b = written;
-        changed.wait(lock, [&] { return b == blocks || done[b % slot_count] == b || stop || alive == 0; });
+        changed.wait(
+            lock, [&] { return b == blocks || done[b % slot_count] == b || stop || alive == 0; });
         if (b == blocks || done[b % slot_count] != b)
             break;
         lock.unlock();

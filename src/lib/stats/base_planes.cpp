@@ -21,8 +21,9 @@ namespace {
 
 // The count a word at a time. Inlined into each caller, so that the population count is the
 // instruction where the caller is compiled for it.
-inline __attribute__((always_inline)) void count_words(const std::uint64_t* a, const std::uint64_t* b,
-                                                       std::size_t groups, std::uint64_t counts[16])
+inline __attribute__((always_inline)) void count_words(const std::uint64_t* a,
+                                                       const std::uint64_t* b, std::size_t groups,
+                                                       std::uint64_t counts[16])
 {
     std::uint64_t sum[16] = {};
     for (std::size_t g = 0; g < groups; ++g, a += plane_group_size, b += plane_group_size)
@@ -50,9 +51,10 @@ __attribute__((target("popcnt"))) void count_popcnt(const std::uint64_t* a, cons
 }
 
 // A group of a plane is one 512-bit register.
-__attribute__((target("avx512f,avx512vpopcntdq"))) void
-count_avx512(const std::uint64_t* a, const std::uint64_t* b, std::size_t groups,
-             std::uint64_t counts[16])
+__attribute__((target("avx512f,avx512vpopcntdq"))) void count_avx512(const std::uint64_t* a,
+                                                                     const std::uint64_t* b,
+                                                                     std::size_t groups,
+                                                                     std::uint64_t counts[16])
 {
     __m512i sum[16];
     for (__m512i& s : sum)
@@ -64,8 +66,8 @@ count_avx512(const std::uint64_t* a, const std::uint64_t* b, std::size_t groups,
         for (unsigned x = 0; x < 4; ++x) {
             const __m512i ax = _mm512_loadu_si512(a + x * plane_group_words);
             for (unsigned y = 0; y < 4; ++y)
-                sum[x * 4 + y] = _mm512_add_epi64(
-                    sum[x * 4 + y], _mm512_popcnt_epi64(_mm512_and_si512(ax, by[y])));
+                sum[x * 4 + y] = _mm512_add_epi64(sum[x * 4 + y],
+                                                  _mm512_popcnt_epi64(_mm512_and_si512(ax, by[y])));
         }
     }
     for (unsigned i = 0; i < 16; ++i) {

@@ -90,8 +90,8 @@ void compute_distance(const AlignCode& code, tMatrix<double>& matrix, const rate
 // such pairs done, from 1 up to T = (n - 1)(n - 2) / 2, with the message "Distance matrix
 // calculated!" at T and "" before. On one thread every count is reported; on several, the
 // calling thread reports after each of its own pairs the count of all threads (which the others
-// add up every few hundred pairs), and T at the end. When `progress` answers false the computation stops at once, and every distance not yet
-// computed stays 0.0.
+// add up every few hundred pairs), and T at the end. When `progress` answers false the computation
+// stops at once, and every distance not yet computed stays 0.0.
 void compute_distance(const AlignCode& code, tMatrix<double>& matrix, const rate_matrix& rates,
                       CorrectionModel model, ExpMType exp_type, FZero fzero,
                       ProgressSink& progress);

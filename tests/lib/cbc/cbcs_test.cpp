@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <limits>
@@ -468,9 +468,9 @@ TEST(PrintDistanceMatrix, ValuesAreWrittenAsTheStreamWritesThem)
 TEST(PrintDistanceMatrix, DistancesAreWrittenAsPrintfAndTheStreamWriteThem)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<double> special = {0,        -0.0,    1,       2.5,     9.999995, 9.999985,
-                                         0.000015, 1e-310,  1.5e300, -1.25e-7, inf,     -inf,
-                                         std::nan(""), -std::nan(""), 123456.5, 5.0};
+    const std::vector<double> special = {
+        0,       -0.0,     1,   2.5,  9.999995,     9.999985,      0.000015, 1e-310,
+        1.5e300, -1.25e-7, inf, -inf, std::nan(""), -std::nan(""), 123456.5, 5.0};
     const std::size_t n = 600;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> share(0, 1);

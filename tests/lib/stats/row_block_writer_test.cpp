@@ -100,7 +100,8 @@ TEST(RowBlockWriter, AFailingFormatterEndsTheWriting)
         const std::string whole = all_rows(200, bytes);
         EXPECT_LE(out.str().size(), row_text(0, bytes).size() * 100);
         EXPECT_EQ(whole.compare(0, out.str().size(), out.str()), 0);
-        EXPECT_EQ(out.str().size() % (phylokit::rows_per_block(bytes) * row_text(0, bytes).size()), 0u);
+        EXPECT_EQ(out.str().size() % (phylokit::rows_per_block(bytes) * row_text(0, bytes).size()),
+                  0u);
     }
 }
 

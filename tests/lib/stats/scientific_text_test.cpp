@@ -30,11 +30,38 @@ std::string put_text(double value, int precision)
 TEST(ScientificText, IsPrintfsTextAtTheEdges)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<double> values = {
-        0, -0.0, 1, 2, 10, 0.5, 9.999995, 9.999985, 9.9999951, 9.99999, 99999.95, 0.000015,
-        1.25, 2.5, 0.125, 1e-310, 4.9e-324, std::numeric_limits<double>::max(),
-        std::numeric_limits<double>::min(), 1e300, 1e-300, 123456789012345678.0, 1.0 / 3, -2.0 / 3,
-        inf, -inf, std::nan(""), -std::nan(""), 5e-5, 0.0625, 1.0000005, 1.00000050000001};
+    const std::vector<double> values = {0,
+                                        -0.0,
+                                        1,
+                                        2,
+                                        10,
+                                        0.5,
+                                        9.999995,
+                                        9.999985,
+                                        9.9999951,
+                                        9.99999,
+                                        99999.95,
+                                        0.000015,
+                                        1.25,
+                                        2.5,
+                                        0.125,
+                                        1e-310,
+                                        4.9e-324,
+                                        std::numeric_limits<double>::max(),
+                                        std::numeric_limits<double>::min(),
+                                        1e300,
+                                        1e-300,
+                                        123456789012345678.0,
+                                        1.0 / 3,
+                                        -2.0 / 3,
+                                        inf,
+                                        -inf,
+                                        std::nan(""),
+                                        -std::nan(""),
+                                        5e-5,
+                                        0.0625,
+                                        1.0000005,
+                                        1.00000050000001};
     for (const double v : values)
         for (int precision = 0; precision <= phylokit::scientific_text_precision; ++precision)
             EXPECT_EQ(put_text(v, precision), printf_text(v, precision))
@@ -45,7 +72,8 @@ TEST(ScientificText, IsPrintfsTextAtTheEdges)
 TEST(ScientificText, IsPrintfsTextForRandomDoubles)
 {
     std::mt19937_64 random(5);
-    std::uniform_int_distribution<int> digits(1, 9), exponent(-30, 30), precision(0, phylokit::scientific_text_precision);
+    std::uniform_int_distribution<int> digits(1, 9), exponent(-30, 30),
+        precision(0, phylokit::scientific_text_precision);
     int differences = 0;
     for (int i = 0; i < 400000 && differences < 10; ++i) {
         double value = 0;
