@@ -43,7 +43,7 @@ namespace detail {
 // stream writes in general notation with 6 significant digits, which may be wider.
 class count_cells {
   public:
-    explicit count_cells(count_triangle::count largest)
+    explicit count_cells(count_triangle::count largest) : below_a_million_(largest < 1000000)
     {
         const double digits = std::log10(static_cast<double>(largest));
         if (std::isfinite(digits) && digits > 0)
@@ -62,7 +62,10 @@ class count_cells {
     std::size_t width() const { return digits_ + 1; }
 
     // The most characters of any cell.
-    std::size_t longest() const { return 1 + std::max<std::size_t>(digits_, 12); }
+    std::size_t longest() const
+    {
+        return below_a_million_ ? width() : 1 + std::max<std::size_t>(digits_, 12);
+    }
 
     // Bytes that a cell may write beyond its end.
     static constexpr std::size_t slack = 16;
@@ -101,6 +104,7 @@ class count_cells {
     }
 
     static constexpr std::size_t slot_ = 8;
+    bool below_a_million_;
     std::size_t digits_ = 1;
     count_triangle::count tabled_ = 0;
     std::vector<char> table_;
@@ -125,7 +129,7 @@ class count_matrix_writer {
     // The count line.
     std::string count_line() const { return std::to_string(counts_.size()) + '\n'; }
 
-    // The most characters of a row.
+    // The most characters of a row: with counts below a million, the length of every row.
     std::size_t longest_row() const { return name_width_ + counts_.size() * cells_.longest() + 1; }
 
     // The length of the text; with counts of a million or more, which may take more than the
