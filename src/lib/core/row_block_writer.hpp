@@ -65,7 +65,11 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
     std::vector<std::string> text(slot_count);
     std::vector<unsigned long> done(slot_count, none); // the block a slot holds, once formatted
     std::mutex mutex;
-    std::condition_variable changed;
+    // Formatters wait for a free slot, the writer for the next block: each is woken only by what
+    // it waits for, as many threads woken at every block would spend more than they format.
+    std::condition_variable slot_free;
+    std::condition_variable block_done;
+    unsigned waiting = 0;      // the formatters waiting for a slot
     unsigned long next = 0;    // the next block a formatter takes
     unsigned long written = 0; // the blocks written so far
     unsigned alive = 0;        // the helpers that have not returned
@@ -78,7 +82,11 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
             if (stop || next >= blocks)
                 return;
             const unsigned long b = next++;
-            changed.wait(lock, [&] { return stop || b < written + slot_count; });
+            if (!(b < written + slot_count)) {
+                ++waiting;
+                slot_free.wait(lock, [&] { return stop || b < written + slot_count; });
+                --waiting;
+            }
             if (stop)
                 return;
             std::string& slot = text[b % slot_count];
@@ -92,11 +100,14 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
                 if (!failure)
                     failure = std::current_exception();
                 stop = true;
+                slot_free.notify_all();
+                block_done.notify_one();
                 return;
             }
             lock.lock();
             done[b % slot_count] = b;
-            changed.notify_all();
+            if (b == written)
+                block_done.notify_one();
         }
     };
     const auto helper = [&] {
@@ -109,7 +120,7 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
         }
         const std::lock_guard<std::mutex> lock(mutex);
         --alive;
-        changed.notify_all();
+        block_done.notify_one();
     };
 
     std::vector<std::thread> helpers;
@@ -137,7 +148,7 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
     for (;;) {
         std::unique_lock<std::mutex> lock(mutex);
         const unsigned long b = written;
-        changed.wait(
+        block_done.wait(
             lock, [&] { return b == blocks || done[b % slot_count] == b || stop || alive == 0; });
         if (b == blocks || done[b % slot_count] != b)
             break;
@@ -148,13 +159,14 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
         written = b + 1;
         if (!out)
             stop = true;
-        changed.notify_all();
+        if (waiting > 0 || stop)
+            slot_free.notify_all();
     }
     {
         const std::lock_guard<std::mutex> lock(mutex);
         stop = true;
     }
-    changed.notify_all();
+    slot_free.notify_all();
     for (std::thread& h : helpers)
         h.join();
     if (failure)

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace phylokit {
@@ -15,17 +16,106 @@ constexpr std::size_t scientific_text_size = 32;
 // that cutting the text gives the digits of the exact value; beyond it, it is not.
 constexpr int scientific_text_precision = 14;
 
+namespace detail {
+
+// The exponent, with its sign and at least two digits, as printf writes it.
+inline char* put_exponent(int exponent, char* to)
+{
+    *to++ = 'e';
+    *to++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10)
+        *to++ = '0';
+    return std::to_chars(to, to + 4, magnitude).ptr;
+}
+
+// put_scientific by exact integer arithmetic, for the normal values whose digits are the whole
+// number part of value x 10^k for a k of 0 to 19 (with 6 digits, from about 1e-14 to 1e6: the
+// distances of the models): the value is m x 2^q with a 53-bit m, so m x 10^k is exact in 128
+// bits and shifting it by -q gives the digits, the bits shifted out deciding the rounding (to
+// even on an exact tie, as printf rounds). Returns nullptr for any other value.
+inline char* put_scientific_exactly(double value, int precision, char* to)
+{
+    __extension__ using wide = unsigned __int128;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0 || biased == 0x7ff)
+        return nullptr;
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int shift = 1075 - biased; // value = m x 2^-shift
+    // The decimal exponent is this or one more: floor(binary exponent x log10(2)).
+    int exponent = ((biased - 1023) * 78913) >> 18;
+    int k = precision - exponent;
+    if (shift <= 0 || shift >= 128 || k < 1 || k > 19)
+        return nullptr;
+    static constexpr std::uint64_t powers[20] = {1,
+                                                 10,
+                                                 100,
+                                                 1000,
+                                                 10000,
+                                                 100000,
+                                                 1000000,
+                                                 10000000,
+                                                 100000000,
+                                                 1000000000,
+                                                 10000000000,
+                                                 100000000000,
+                                                 1000000000000,
+                                                 10000000000000,
+                                                 100000000000000,
+                                                 1000000000000000,
+                                                 10000000000000000,
+                                                 100000000000000000,
+                                                 1000000000000000000,
+                                                 10000000000000000000u};
+    const std::uint64_t top = powers[precision + 1];
+    wide product = static_cast<wide>(m) * powers[k];
+    if ((product >> shift) >= top) {
+        ++exponent;
+        --k;
+        product = static_cast<wide>(m) * powers[k];
+    }
+    std::uint64_t digits = static_cast<std::uint64_t>(product >> shift);
+    const wide rest = product & ((wide(1) << shift) - 1);
+    const wide half = wide(1) << (shift - 1);
+    if (rest > half || (rest == half && (digits & 1) != 0))
+        ++digits;
+    if (digits == top) {
+        digits = powers[precision];
+        ++exponent;
+    }
+    if (bits >> 63)
+        *to++ = '-';
+    char text[24] = {};
+    std::to_chars(text, text + sizeof text, digits);
+    *to++ = text[0];
+    if (precision > 0) {
+        *to++ = '.';
+        // A copy of fixed length is a few stores; what it writes beyond the digits is free room.
+        std::memcpy(to, text + 1, 16);
+        to += precision;
+    }
+    return put_exponent(exponent, to);
+}
+
+} // namespace detail
+
 // Writes `value` at `to` as printf's "%.*e" writes it in the classic locale with `precision`
 // (0 to scientific_text_precision) digits after the point, and returns the end; [to, to +
 // scientific_text_size) must be free.
 //
-// Made from the shortest text that reads back to the same double, cut to the precision: that
-// text lies so close to the value that rounding it gives the digits of the exact value, unless
-// it ends exactly half way between two cut texts, where the exact value decides (and only there,
-// and for what is no normal number, the slower exact conversion runs).
+// Values of the usual size are converted exactly in integer arithmetic
+// (detail::put_scientific_exactly). Others are made from the shortest text that reads back to
+// the same double, cut to the precision: that text lies so close to the value that rounding it
+// gives the digits of the exact value, unless it ends exactly half way between two cut texts,
+// where the exact value decides (and only there, and for what is no normal number, the slower
+// exact conversion runs).
 inline char* put_scientific(double value, int precision, char* to)
 {
     assert(precision >= 0 && precision <= scientific_text_precision);
+    if (char* end = detail::put_scientific_exactly(value, precision, to))
+        return end;
     // A subnormal value holds fewer digits than the argument above needs.
     if (!std::isnormal(value) && value != 0)
         return std::to_chars(to, to + scientific_text_size, value, std::chars_format::scientific,
@@ -75,8 +165,6 @@ inline char* put_scientific(double value, int precision, char* to)
         }
         length = kept;
     }
-    if (length > kept)
-        digits[kept] = '0';
     *to++ = digits[0];
     if (kept > 1) {
         *to++ = '.';
@@ -84,12 +172,7 @@ inline char* put_scientific(double value, int precision, char* to)
         std::memcpy(to, digits + 1, 16);
         to += kept - 1;
     }
-    *to++ = 'e';
-    *to++ = exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10)
-        *to++ = '0';
-    return std::to_chars(to, to + 4, magnitude).ptr;
+    return detail::put_exponent(exponent, to);
 }
 
 } // namespace phylokit

@@ -77,7 +77,10 @@ TEST(ScientificText, IsPrintfsTextForRandomDoubles)
     int differences = 0;
     for (int i = 0; i < 400000 && differences < 10; ++i) {
         double value = 0;
-        if (i % 2 == 0) {
+        if (i % 3 == 2)
+            // The size of distances, converted exactly.
+            value = std::ldexp(static_cast<double>(random() >> 11), -53 - i % 40);
+        else if (i % 3 == 0) {
             const std::uint64_t bits = random();
             std::memcpy(&value, &bits, sizeof value);
         }
