@@ -214,15 +214,47 @@ void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
 void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
                        const distance_options& options, unsigned threads)
 {
+    compute_distances(profiles, std::vector<unsigned long>(profiles.get_num_sites(), 1), matrix,
+                      options, threads);
+}
+
+void compute_distances(const Profile& profiles, const std::vector<unsigned long>& site_counts,
+                       tMatrix<double>& matrix, const distance_options& options,
+                       unsigned threads, capped_pairs* capped)
+{
     const unsigned long n = profiles.get_num_profiles();
     if (profiles.get_num_rows() < 4 && n > 1)
         throw std::runtime_error("Distances between profiles need the rows of A, C, G and T; "
                                  "these profiles have " +
                                  std::to_string(profiles.get_num_rows()) + " rows");
+    if (site_counts.size() != profiles.get_num_sites())
+        throw std::invalid_argument("compute_distances: " + std::to_string(site_counts.size()) +
+                                    " site counts for " +
+                                    std::to_string(profiles.get_num_sites()) + " sites");
     start_matrix(matrix, n);
+    if (capped != nullptr)
+        *capped = capped_pairs();
     if (n <= 1)
         return;
-    const unsigned long sites = profiles.get_num_sites();
+    // The shares of A, C, G and T at the drawn sites only, four side by side per site, each
+    // profile in one run, so that a pair walks two short arrays; the first of a pair is
+    // weighted by the sites' counts once per row.
+    std::vector<double> weights;
+    std::vector<unsigned long> drawn;
+    for (unsigned long s = 0; s < site_counts.size(); ++s) {
+        if (site_counts[s] == 0)
+            continue;
+        drawn.push_back(s);
+        weights.push_back(static_cast<double>(site_counts[s]));
+    }
+    const std::size_t sites = drawn.size();
+    std::vector<double> shares(n * sites * 4);
+    for (unsigned long k = 0; k < n; ++k) {
+        const Profile::ConstSingleProfile profile = profiles[k];
+        double* to = shares.data() + k * sites * 4;
+        for (std::size_t m = 0; m < sites; ++m)
+            std::copy(profile.site(drawn[m]), profile.site(drawn[m]) + 4, to + 4 * m);
+    }
     if (threads == 0) {
         const double pairs = static_cast<double>(n) * static_cast<double>(n - 1) / 2;
         threads = threads_for(
@@ -231,24 +263,33 @@ void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
     }
     std::vector<row_caps> caps(n - 1);
     parallel_for(n - 1, threads, [&] {
-        return [&](unsigned long i, loop_state& state) {
-            const Profile::ConstSingleProfile first = profiles[i];
+        return [&, weighted = std::vector<double>(sites * 4)](unsigned long i,
+                                                              loop_state& state) mutable {
+            const double* first = shares.data() + i * sites * 4;
+            for (std::size_t m = 0; m < sites; ++m)
+                for (std::size_t a = 0; a < 4; ++a)
+                    weighted[4 * m + a] = weights[m] * first[4 * m + a];
             for (unsigned long j = i + 1; j < n; ++j) {
                 if (state.should_stop(i))
                     return;
-                const Profile::ConstSingleProfile second = profiles[j];
-                divergence_matrix f;
-                for (unsigned long s = 0; s < sites; ++s) {
-                    const double* x = first.site(s);
-                    const double* y = second.site(s);
+                const double* second = shares.data() + j * sites * 4;
+                double sum[16] = {};
+                for (std::size_t m = 0; m < sites; ++m) {
+                    const double* x = weighted.data() + 4 * m;
+                    const double* y = second + 4 * m;
                     for (std::size_t a = 0; a < 4; ++a)
                         for (std::size_t b = 0; b < 4; ++b)
-                            f(a, b) += x[a] * y[b];
+                            sum[4 * a + b] += x[a] * y[b];
                 }
+                divergence_matrix f;
+                for (std::size_t a = 0; a < 4; ++a)
+                    for (std::size_t b = 0; b < 4; ++b)
+                        f(a, b) = sum[4 * a + b];
                 set_pair(matrix, i, j, pair_distance(f, options, i, j, caps[i]));
             }
         };
     });
+    join_caps(caps, capped);
 }
 
 namespace {
