@@ -356,8 +356,10 @@ CountedSets round_splits(const round_data& data, const phylokit::distance_option
     };
     if (!phylokit::parallel_for(replicates, threads, make_worker))
         throw run_cancelled();
-    if (reported != replicates)
-        context.update(replicates, "");
+    // The helpers may have finished the last replicates; a cancel then still stops the rounds
+    // to come.
+    if (reported != replicates && !context.update(replicates, ""))
+        throw run_cancelled();
     if (capped_replicates > 0) {
         std::ostringstream cap;
         cap << model.cap;
