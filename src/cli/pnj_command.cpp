@@ -5,7 +5,6 @@
 #include "replicate_arguments.hpp"
 #include "subcommand_frame.hpp"
 #include "terminal_progress.hpp"
-#include "tree_shape_arguments.hpp"
 
 #include <climits>
 #include <optional>
@@ -110,15 +109,20 @@ const subcommand_table<pnj_request>& pnj_table()
             distance_rows(), "distance options",
             [](pnj_request& r) -> distance_options& { return r.options.distance; });
         rows.insert(rows.end(), distance.begin(), distance.end());
-        // The tree has no lengths: of the tree options only the root applies.
-        std::vector<option_row<phylokit::tree_shape>> rooting;
-        for (const auto& row : tree_shape_rows())
-            if (row.described.name == "--root")
-                rooting.push_back(row);
-        const auto shape = shared_rows<pnj_request, phylokit::tree_shape>(
-            rooting, "tree options",
-            [](pnj_request& r) -> phylokit::tree_shape& { return r.options.shape; });
-        rows.insert(rows.end(), shape.begin(), shape.end());
+        // The tree has no lengths: of the tree options only a root on a leaf applies.
+        option_row<pnj_request> root = valued<pnj_request>(
+            "--root", "NAME",
+            "root the tree on the branch of the leaf NAME, beside the rest of the\n"
+            "tree; support labels move with their clades",
+            [](pnj_request& r, const std::string& name) -> std::string {
+                if (name.empty())
+                    return "--root needs the name of a leaf";
+                r.options.shape.root = phylokit::tree_root::leaf;
+                r.options.shape.root_leaf = name;
+                return "";
+            });
+        root.described.family = "tree options";
+        rows.push_back(std::move(root));
         return subcommand_table<pnj_request>({"pnj", pnj_description,
                                               "profile neighbour-joining tree with support",
                                               synopsis_values::names, 21},
@@ -133,9 +137,6 @@ int pnj_main(const std::vector<std::string>& args)
     std::string file;
     if (const auto status = take_arguments(pnj_table(), args, request, file))
         return *status;
-    if (request.options.shape.root == phylokit::tree_root::midpoint)
-        return usage_error("pnj: --root midpoint needs branch lengths, which the tree of pnj "
-                           "has not");
     std::optional<replacing_file> log;
     if (!request.log.empty()) {
         try {
