@@ -452,6 +452,32 @@ double parabolic_search(const fixed_matrix<double, N, N>& s,
     return maximise_likelihood(s, rates, exp_type, start, "parabolic search");
 }
 
+// Newton's steps from `t`, a point near the maximum that a search found, until a step is below
+// 1e-10 of the time: the classic stopping rules of newton_iteration accept a point within 1e-4
+// of the time, and this takes it to the maximum to rounding. Each step is bounded to half the
+// time; where the likelihood is not concave (D2 not negative) or a derivative is no number,
+// the point stays where it is.
+template <std::size_t N>
+double refined_maximum(const fixed_matrix<double, N, N>& s, const fixed_matrix<double, N, N>& rates,
+                       ExpMType exp_type, double t)
+{
+    constexpr int max_steps = 50;
+    double refined = t;
+    for (int step = 0; step < max_steps && refined > 0; ++step) {
+        const double d2 = log_likelihood_d2(s, rates, refined, exp_type);
+        if (!(d2 < 0))
+            return t;
+        const double shift = std::clamp(log_likelihood_d1(s, rates, refined, exp_type) / d2,
+                                        -refined / 2, refined / 2);
+        if (!std::isfinite(shift))
+            return t;
+        refined -= shift;
+        if (std::fabs(shift) <= 1e-10 * refined)
+            return refined;
+    }
+    return t;
+}
+
 // The time of maximum likelihood as `fzero` searches for it; 0.0 for an fzero outside FZero.
 template <std::size_t N>
 double maximum_likelihood_time(const fixed_matrix<double, N, N>& s,

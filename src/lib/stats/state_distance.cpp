@@ -54,9 +54,13 @@ double state_correction(const state_pair_counts& f, const state_rate_matrix& rat
     case CorrectionModel::Jukes:
         distance = detail::jukes_cantor_distance(s);
         break;
-    case CorrectionModel::GTR:
-        distance = detail::maximum_likelihood_time(s, rates, exp_type, fzero) / detail::time_scale;
+    case CorrectionModel::GTR: {
+        double t = detail::maximum_likelihood_time(s, rates, exp_type, fzero);
+        if (fzero == FZero::Newton && t > 0)
+            t = detail::refined_maximum(s, rates, exp_type, t);
+        distance = t / detail::time_scale;
         break;
+    }
     case CorrectionModel::Kimura:
     case CorrectionModel::LogDet:
         throw std::invalid_argument(

@@ -31,7 +31,10 @@ struct state_distance_options {
 // The distance of F, on S = F + F^T: under Jukes the 12-state Jukes-Cantor distance
 // -(11/12) ln(1 - 12p/11) for the share p of sites with differing states; under GTR the time
 // that maximises the likelihood of S under exp(t R), found by `fzero` as for the bases, reported
-// as t / 100. Identical sequences give 0.0. Throws as `correction` does for these models
+// as t / 100; Newton's point is then refined to the maximum (detail::refined_maximum), so that
+// the default search gives the maximum-likelihood time to rounding rather than to the 1e-4 of
+// the time that its stopping rules allow. Identical sequences give 0.0. Throws as `correction` does
+// for these models
 // ("Alignment data too divergent. Use a different correction model" at p >= 11/12 or with no
 // counted site, a search that does not converge, the numerics' error values), and
 // std::invalid_argument for Kimura and LogDet, which are models of the four bases.
