@@ -3,11 +3,11 @@
 #include "matrix_memory.hpp"
 #include "pair_counts.hpp"
 #include "parallel_for.hpp"
+#include "saturation_policy.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -35,59 +35,9 @@ divergence_matrix to_divergence(const nucleotide_pair_counts& counts)
     return f;
 }
 
-const char* const too_divergent_text =
-    "Alignment data too divergent. Use a different correction model";
+using detail::row_caps;
 
-// Whether a model's failure says that the two sequences differ too much for it, rather than
-// that the model or its numerics failed. A GTR search that does not converge counts too: on
-// real data that is a likelihood still rising at any time the search reaches, a distance
-// beyond any cap.
-bool too_divergent(const std::exception_ptr& cause)
-{
-    try {
-        std::rethrow_exception(cause);
-    }
-    catch (const std::runtime_error& e) {
-        return std::strcmp(e.what(), too_divergent_text) == 0 ||
-               std::strstr(e.what(), "did not converge") != nullptr;
-    }
-    catch (error e) {
-        return e == error::kimura_transitions || e == error::kimura_transversions;
-    }
-    catch (...) {
-        return false;
-    }
-}
-
-// The capped pairs of one row of the matrix: rows are filled by one thread each, and joined in
-// row order at the end, so the pairs named are the same whatever the number of threads.
-struct row_caps {
-    unsigned long count = 0;
-    std::size_t named = 0;
-    std::pair<unsigned long, unsigned long> first[capped_pairs::named];
-
-    void add(unsigned long a, unsigned long b)
-    {
-        if (named < capped_pairs::named)
-            first[named++] = {a, b};
-        ++count;
-    }
-};
-
-void join_caps(const std::vector<row_caps>& rows, capped_pairs* capped)
-{
-    if (capped == nullptr)
-        return;
-    *capped = capped_pairs();
-    for (const row_caps& row : rows) {
-        capped->count += row.count;
-        for (std::size_t i = 0; i < row.named && capped->first.size() < capped_pairs::named; ++i)
-            capped->first.push_back(row.first[i]);
-    }
-}
-
-// The distance of one pair; what the model throws becomes a pair_distance_error naming it, unless
-// the pair is too divergent and the options cap such pairs.
+// The distance of one pair, as saturation_policy.hpp rules.
 double pair_distance(const divergence_matrix& f, const distance_options& options,
                      unsigned long first, unsigned long second, row_caps& caps)
 {
@@ -95,25 +45,12 @@ double pair_distance(const divergence_matrix& f, const distance_options& options
     for (std::size_t x = 0; x < 4; ++x)
         for (std::size_t y = 0; y < 4; ++y)
             sites += f(x, y);
-    if (sites == 0)
-        throw pair_distance_error(first, second, std::make_exception_ptr(no_shared_site()));
-    const bool capping = options.saturated == saturated_pairs::cap;
-    double distance = 0.0;
-    try {
-        distance = correction(f, options.rates, options.model, options.exp_type, options.fzero);
-    }
-    catch (...) {
-        std::exception_ptr cause = std::current_exception();
-        if (!capping || !too_divergent(cause))
-            throw pair_distance_error(first, second, std::move(cause));
-        distance = std::numeric_limits<double>::infinity();
-    }
-    // NaN fails the comparison too.
-    if (capping && !(distance <= options.cap)) {
-        caps.add(first, second);
-        return options.cap;
-    }
-    return distance;
+    return detail::policed_distance(
+        sites,
+        [&] {
+            return correction(f, options.rates, options.model, options.exp_type, options.fzero);
+        },
+        options.saturated, options.cap, first, second, caps);
 }
 
 void start_matrix(tMatrix<double>& matrix, unsigned long n)
@@ -169,7 +106,7 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
     };
     if (parallel_for(n - 1, threads, make_worker) && reported != total)
         report(total);
-    join_caps(caps, capped);
+    detail::join_caps(caps, capped);
 }
 
 } // namespace
