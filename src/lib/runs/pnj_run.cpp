@@ -11,6 +11,7 @@
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 #include "split_support.hpp"
+#include "state_profiles.hpp"
 #include "tree.hpp"
 
 #include <algorithm>
@@ -90,15 +91,16 @@ std::vector<std::string> names_of_line(const std::string& line, unsigned long nu
 
 // The groups of the file at `path` as sequence indices, each ascending, in the order of the
 // file; lines without names are skipped.
-std::vector<std::vector<unsigned long>> read_groups(const std::string& path, const AlignCode& code)
+std::vector<std::vector<unsigned long>> read_groups(const std::string& path,
+                                                    const std::vector<std::string>& names)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw run_failure("Failure", "The group file '" + path + "' cannot be opened");
     constexpr unsigned long twice = static_cast<unsigned long>(-1);
     std::map<std::string, unsigned long> index_of;
-    for (unsigned long i = 0; i < code.get_num_sequences(); ++i) {
-        const auto [known, fresh] = index_of.emplace(code.get_sequence_name(i), i);
+    for (unsigned long i = 0; i < names.size(); ++i) {
+        const auto [known, fresh] = index_of.emplace(names[i], i);
         if (!fresh)
             known->second = twice;
     }
@@ -146,11 +148,9 @@ using leaf_members = std::vector<unsigned long>;
 // The leaves of the first round, ordered by their first sequence so that the first sequence,
 // the side of every split is taken against, stays leaf 0: the user's groups, each one node over
 // its sequences without support (listed in `group_nodes`), and every other sequence alone.
-profile_map first_leaves(const AlignCode& code,
-                         const std::vector<std::vector<unsigned long>>& groups,
+profile_map first_leaves(unsigned long n, const std::vector<std::vector<unsigned long>>& groups,
                          std::vector<leaf_members>& members, std::set<const Node*>& group_nodes)
 {
-    const unsigned long n = code.get_num_sequences();
     std::vector<bool> grouped(n, false);
     std::vector<leaf_members> leaves;
     for (const auto& group : groups) {
@@ -213,22 +213,136 @@ unsigned long profile_rows(const AlignCode& code)
 }
 
 // How a leaf is named in a message: its sequence, or the profile of its sequences.
-std::string leaf_label(const leaf_members& leaf, const AlignCode& code)
+std::string leaf_label(const leaf_members& leaf, const std::vector<std::string>& names)
 {
     if (leaf.size() == 1)
-        return "sequence " + quoted(code.get_sequence_name(leaf.front()));
+        return "sequence " + quoted(names[leaf.front()]);
     return "the profile of " + std::to_string(leaf.size()) + " sequences from " +
-           quoted(code.get_sequence_name(leaf.front()));
+           quoted(names[leaf.front()]);
 }
+
+// ---- The two kinds of sites -------------------------------------------------------------------
+
+// What the rounds need of the alignment, whichever kind of site it has: its sequences' names,
+// the profiles of the current leaves, and the distances of one replicate. A round's replicates
+// draw from the sequences themselves until the first profiles are made (as `bootstrap` draws
+// them), then from the leaves' profiles.
+class round_sites {
+  public:
+    virtual ~round_sites() = default;
+    virtual const std::vector<std::string>& names() const = 0;
+    virtual unsigned long sites() const = 0;
+    virtual bool has_profiles() const = 0;
+    // The profiles of the next round's leaves, `leaves` (first_leaves, or what find_profile
+    // cut): built from the sequences the first time, from the profiles before them later.
+    virtual void take_profiles(const profile_map& leaves) = 0;
+    // The distances of the replicate that draws site s counts[s] times, on this thread; pairs
+    // of sequences or profiles that fail throw phylokit::pair_distance_error.
+    virtual void replicate_distances(const std::vector<unsigned long>& counts,
+                                     tMatrix<double>& matrix, AlignCode& scratch,
+                                     phylokit::capped_pairs& capped) const = 0;
+    // The bytes of a replicate's profiles of `leaves` leaves (their shares of the drawn sites).
+    virtual long double profile_bytes(unsigned long leaves) const = 0;
+    virtual std::string model_name() const = 0;
+    virtual double cap() const = 0;
+};
+
+// Nucleotide alignments: profiles of the bases (phylokit::Profile).
+class base_sites : public round_sites {
+  public:
+    base_sites(AlignCode code, const phylokit::distance_options& model)
+        : code_(std::move(code)), model_(model)
+    {
+    }
+    const AlignCode& code() const { return code_; }
+    const phylokit::distance_options& model() const { return model_; }
+    void set_model(const phylokit::distance_options& model) { model_ = model; }
+
+    const std::vector<std::string>& names() const override { return code_.get_sequence_names(); }
+    unsigned long sites() const override { return code_.get_num_sites(); }
+    bool has_profiles() const override { return profiles_.has_value(); }
+    void take_profiles(const profile_map& leaves) override
+    {
+        if (profiles_)
+            profiles_->refine(leaves);
+        else
+            profiles_.emplace(code_, leaves, profile_rows(code_));
+    }
+    void replicate_distances(const std::vector<unsigned long>& counts, tMatrix<double>& matrix,
+                             AlignCode& scratch, phylokit::capped_pairs& capped) const override
+    {
+        if (profiles_) {
+            phylokit::compute_distances(*profiles_, counts, matrix, model_, 1, &capped);
+            return;
+        }
+        ProgressSink quiet;
+        phylokit::resample(code_, counts, scratch, "");
+        phylokit::compute_distances(scratch, matrix, model_, 1, quiet, &capped);
+    }
+    long double profile_bytes(unsigned long leaves) const override
+    {
+        return static_cast<long double>(leaves) * static_cast<long double>(sites()) * 4 *
+               sizeof(double);
+    }
+    std::string model_name() const override { return ::model_name(model_.model); }
+    double cap() const override { return model_.cap; }
+
+  private:
+    AlignCode code_;
+    phylokit::distance_options model_;
+    std::optional<Profile> profiles_;
+};
+
+// Structure alignments in sequence-structure states: profiles of the 12 states.
+class structure_sites : public round_sites {
+  public:
+    structure_sites(phylokit::state_alignment states, const phylokit::state_distance_options& model)
+        : states_(std::move(states)), model_(model)
+    {
+    }
+    const std::vector<std::string>& names() const override
+    {
+        return states_.get_sequence_names();
+    }
+    unsigned long sites() const override { return states_.get_num_sites(); }
+    bool has_profiles() const override { return profiles_.has_value(); }
+    void take_profiles(const profile_map& leaves) override
+    {
+        if (profiles_)
+            profiles_->refine(leaves);
+        else
+            profiles_.emplace(states_, leaves);
+    }
+    void replicate_distances(const std::vector<unsigned long>& counts, tMatrix<double>& matrix,
+                             AlignCode&, phylokit::capped_pairs& capped) const override
+    {
+        if (profiles_) {
+            phylokit::compute_state_distances(*profiles_, counts, matrix, model_, 1, &capped);
+            return;
+        }
+        ProgressSink quiet;
+        phylokit::compute_state_distances(states_, matrix, model_, 1, quiet, &capped, &counts);
+    }
+    long double profile_bytes(unsigned long leaves) const override
+    {
+        return static_cast<long double>(leaves) * static_cast<long double>(sites()) *
+               phylokit::structure_state_count * sizeof(double);
+    }
+    std::string model_name() const override { return state_model_name(model_.model); }
+    double cap() const override { return model_.cap; }
+
+  private:
+    phylokit::state_alignment states_;
+    phylokit::state_distance_options model_;
+    std::optional<phylokit::state_profiles> profiles_;
+};
 
 // ---- One round's replicates -----------------------------------------------------------------
 
-// What a round's replicates are drawn from: the alignment itself while every leaf is one
-// sequence, as `bootstrap` draws them, or the leaves' profiles.
+// What one round works on.
 struct round_data {
     unsigned long round;
-    const AlignCode& code;
-    const Profile* profiles; // null: the sequences themselves
+    const round_sites& sites;
     const std::vector<leaf_members>& leaves;
 };
 
@@ -249,13 +363,11 @@ std::mt19937 round_generator(std::uint64_t seed, unsigned long round, unsigned l
 // matrix, BIONJ's copy and its splits (as in `bootstrap`), its draw counts, and for profiles
 // the shares of the drawn sites. Throws phylokit::oversized_matrix when not even one fits.
 unsigned replicates_in_flight(unsigned threads, unsigned long leaves, unsigned long sites,
-                              bool profiles)
+                              long double profile_bytes)
 {
     const long double cells = static_cast<long double>(leaves) * static_cast<long double>(leaves);
-    long double each = cells * (2 * sizeof(double) + 2) + static_cast<long double>(sites) * 16;
-    if (profiles)
-        each += static_cast<long double>(leaves) * static_cast<long double>(sites) * 4 *
-                sizeof(double);
+    const long double each =
+        cells * (2 * sizeof(double) + 2) + static_cast<long double>(sites) * 16 + profile_bytes;
     if (phylokit::workers_that_fit(1, each, 0) == 0)
         throw phylokit::oversized_matrix(
             "One bootstrap replicate of " + std::to_string(leaves) + " leaves would need " +
@@ -272,8 +384,8 @@ unsigned replicates_in_flight(unsigned threads, unsigned long leaves, unsigned l
 std::string leaf_pair_failure_text(const phylokit::pair_distance_error& failure,
                                    const round_data& data)
 {
-    const std::string first = leaf_label(data.leaves[failure.first()], data.code);
-    const std::string second = leaf_label(data.leaves[failure.second()], data.code);
+    const std::string first = leaf_label(data.leaves[failure.first()], data.sites.names());
+    const std::string second = leaf_label(data.leaves[failure.second()], data.sites.names());
     try {
         std::rethrow_exception(failure.cause());
     }
@@ -289,17 +401,18 @@ std::string leaf_pair_failure_text(const phylokit::pair_distance_error& failure,
 }
 
 // The splits of the trees of `replicates` replicates of a round, each counted once per tree.
-CountedSets round_splits(const round_data& data, const phylokit::distance_options& model,
-                         const pnj_options& options, unsigned threads, run_context& context)
+CountedSets round_splits(const round_data& data, const pnj_options& options, unsigned threads,
+                         run_context& context)
 {
     const unsigned long k = data.leaves.size();
-    const unsigned long sites = data.code.get_num_sites();
+    const unsigned long sites = data.sites.sites();
     const unsigned long replicates = options.replicates;
+    const bool profiles = data.sites.has_profiles();
     std::vector<std::string> names;
     for (const leaf_members& leaf : data.leaves)
-        names.push_back(leaf.size() == 1 ? data.code.get_sequence_name(leaf.front())
+        names.push_back(leaf.size() == 1 ? data.sites.names()[leaf.front()]
                                          : std::to_string(names.size()));
-    threads = replicates_in_flight(threads, k, sites, data.profiles != nullptr);
+    threads = replicates_in_flight(threads, k, sites, profiles ? data.sites.profile_bytes(k) : 0);
     const std::string in_round = " of round " + std::to_string(data.round);
 
     context.begin(replicates);
@@ -323,21 +436,15 @@ CountedSets round_splits(const round_data& data, const phylokit::distance_option
             phylokit::impl::generate_random_numbers(counts, generator);
             ProgressSink quiet;
             phylokit::capped_pairs capped;
-            const std::string which = " in bootstrap replicate " + std::to_string(r + 1);
             try {
-                if (data.profiles) {
-                    phylokit::compute_distances(*data.profiles, counts, matrix, model, 1, &capped);
-                }
-                else {
-                    phylokit::resample(data.code, counts, replicate, "");
-                    phylokit::compute_distances(replicate, matrix, model, 1, quiet, &capped);
-                }
+                data.sites.replicate_distances(counts, matrix, replicate, capped);
             }
             catch (const phylokit::pair_distance_error& e) {
                 throw run_failure("Failure",
-                                  (data.profiles ? leaf_pair_failure_text(e, data)
-                                                 : pair_failure_text(e, data.code)) +
-                                      which + in_round);
+                                  (profiles ? leaf_pair_failure_text(e, data)
+                                            : pair_failure_text(e, data.sites.names())) +
+                                      " in bootstrap replicate " + std::to_string(r + 1) +
+                                      in_round);
             }
             if (capped.count > 0) {
                 const std::lock_guard<std::mutex> lock(shared);
@@ -362,8 +469,8 @@ CountedSets round_splits(const round_data& data, const phylokit::distance_option
         throw run_cancelled();
     if (capped_replicates > 0) {
         std::ostringstream cap;
-        cap << model.cap;
-        context.tell("Pairs too divergent for " + model_name(model.model) + " were set to " +
+        cap << data.sites.cap();
+        context.tell("Pairs too divergent for " + data.sites.model_name() + " were set to " +
                      cap.str() + " in " + std::to_string(capped_replicates) + " of " +
                      std::to_string(replicates) + (replicates == 1 ? " replicate" : " replicates") +
                      in_round + " (" + std::to_string(capped_pairs) +
@@ -459,17 +566,27 @@ struct round_account {
 void run_pnj(const std::string& path, const pnj_options& options, std::ostream& out,
              run_context& context)
 {
-    phylokit::distance_options model = model_options(options.distance);
-    const AlignCode code = read_nucleotide_alignment(path);
-    const unsigned long n = code.get_num_sequences();
+    std::unique_ptr<round_sites> sites;
+    base_sites* bases = nullptr;
+    if (options.distance.states == site_states::sequence_structure) {
+        const phylokit::state_distance_options model = state_model_options(options.distance);
+        sites = std::make_unique<structure_sites>(read_structure_states(path), model);
+    }
+    else {
+        const phylokit::distance_options model = model_options(options.distance);
+        auto read = std::make_unique<base_sites>(read_nucleotide_alignment(path), model);
+        bases = read.get();
+        sites = std::move(read);
+    }
+    const std::vector<std::string>& names = sites->names();
+    const unsigned long n = names.size();
     if (n < 3)
         throw run_failure("Failure", "A profile neighbour-joining tree needs at least 3 "
                                      "sequences; the alignment has " +
-                                         std::to_string(code.get_sequence_names().size()) + ".");
-    const std::vector<std::string>& names = code.get_sequence_names();
+                                         std::to_string(n) + ".");
     std::vector<std::vector<unsigned long>> groups;
     if (!options.groups_file.empty())
-        groups = read_groups(options.groups_file, code);
+        groups = read_groups(options.groups_file, names);
     {
         // A root the tree cannot have is refused before any replicate is drawn.
         newick_tree probe;
@@ -481,7 +598,9 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
         }
         shape_or_refuse(probe, options.shape);
     }
-    model = with_estimated_rates(model, options.distance, code, context);
+    if (bases)
+        bases->set_model(
+            with_estimated_rates(bases->model(), options.distance, bases->code(), context));
     unsigned threads = options.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -494,7 +613,7 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
     std::set<const Node*> group_nodes;
     std::vector<leaf_members> leaves;
     std::vector<profile_map> levels;
-    levels.push_back(first_leaves(code, groups, leaves, group_nodes));
+    levels.push_back(first_leaves(n, groups, leaves, group_nodes));
     std::vector<round_account> account;
     if (!groups.empty()) {
         round_account made;
@@ -506,10 +625,8 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
                 made.clades.push_back(node);
         account.push_back(std::move(made));
     }
-    const unsigned long rows = profile_rows(code);
-    std::optional<Profile> profiles;
     if (!groups.empty())
-        profiles.emplace(code, levels[0], rows);
+        sites->take_profiles(levels[0]);
 
     Tree result;
     for (unsigned long round = 1;; ++round) {
@@ -524,8 +641,8 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
             account.push_back(std::move(this_round));
             break;
         }
-        const round_data data{round, code, profiles ? &*profiles : nullptr, leaves};
-        const CountedSets splits = round_splits(data, model, options, threads, context);
+        const round_data data{round, *sites, leaves};
+        const CountedSets splits = round_splits(data, options, threads, context);
         Tree tree(splits, k, replicates);
         if (round == options.rounds) {
             result = std::move(tree);
@@ -553,10 +670,7 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
         this_round.clades = std::move(clades);
         account.push_back(std::move(this_round));
         leaves = members_of(cut, leaves);
-        if (profiles)
-            profiles->refine(cut);
-        else
-            profiles.emplace(code, cut, rows);
+        sites->take_profiles(cut);
         levels.push_back(std::move(cut));
     }
 
