@@ -15,23 +15,23 @@
 namespace {
 
 const char* const pnj_description =
-    "Builds the tree of the nucleotide alignment in FILE (standard input when FILE is \"-\"\n"
-    "or absent; FASTA, Stockholm or EMBL, as for distance) by profile neighbour joining, in\n"
-    "rounds. A round draws N bootstrap replicates of its leaves, turns each into distances,\n"
-    "as distance computes them with the same options, and into a BIONJ tree, and builds the\n"
-    "tree of the replicates' splits, as bootstrap --consensus does. Every largest clade of\n"
-    "that tree whose inner nodes all reach the threshold becomes a profile, the per-site\n"
-    "shares of the bases among its leaves, and one leaf of the next round, whose distances\n"
-    "between profiles count the base pairs their shares expect. The first round's leaves are\n"
-    "the sequences, or the groups of --group beside the sequences of no group. The rounds\n"
-    "end when no clade reaches the threshold, when three leaves are left, or after R rounds;\n"
+    "Builds the tree of the nucleotide alignment in FILE (standard input when FILE is \"-\" or\n"
+    "absent; FASTA, Stockholm or EMBL, as for distance, or with --states 12 a structure\n"
+    "alignment read as pairsens reads it) by profile neighbour joining, in rounds. A round\n"
+    "draws N bootstrap replicates of its leaves, turns each into distances, as distance\n"
+    "computes them with the same options, and into a BIONJ tree, and builds the tree of the\n"
+    "replicates' splits, as bootstrap --consensus does. Every largest clade of that tree\n"
+    "whose inner nodes all reach the threshold becomes a profile, the per-site shares of the\n"
+    "bases (or states) among its leaves, and one leaf of the next round, whose distances\n"
+    "between profiles count the pairs their shares expect. The first round's leaves are the\n"
+    "sequences, or the groups of --group beside the sequences of no group. The rounds end\n"
+    "when no clade reaches the threshold, when three leaves are left, or after R rounds;\n"
     "standard output gets the last round's tree with every profile replaced by its clade,\n"
     "without lengths, each inner node labelled with the percentage of its own round's\n"
-    "replicates that hold it (a whole number, rounded down), as one line of Newick text.\n"
-    "With --threshold 101 and no groups that is the tree of bootstrap --consensus. The\n"
-    "replicates are computed on all cores, and the same seed gives the same tree whatever\n"
-    "their number; when standard error is a terminal, it shows how many replicates of the\n"
-    "round are done.\n";
+    "replicates that hold it (a whole number, rounded down), as one line of Newick text. With\n"
+    "--threshold 101 and no groups that is the tree of bootstrap --consensus. The replicates\n"
+    "are computed on all cores, and the same seed gives the same tree whatever their number;\n"
+    "when standard error is a terminal, it shows how many replicates of the round are done.\n";
 
 // A whole number from `low` to `high`, or nothing.
 std::optional<unsigned long> bounded_number(const std::string& text, unsigned long low,

@@ -32,7 +32,9 @@ struct pnj_options {
 };
 
 // The profile neighbour-joining tool: reads a FASTA, Stockholm or EMBL alignment (see
-// read_nucleotide_alignment) and builds its tree in rounds. Each round has leaves, single
+// read_nucleotide_alignment), or under sequence_structure states a structure alignment
+// (read_structure_states, whose profiles hold the shares of the 12 states), and builds its tree
+// in rounds. Each round has leaves, single
 // sequences or profiles of sequences (their per-site shares of the bases, phylokit::Profile);
 // the first round has every sequence as a leaf of its own, or the user's groups as profiles
 // beside the sequences of no group. A round draws `replicates` bootstrap replicates of its

@@ -35,7 +35,7 @@ state_profiles::state_profiles(const state_alignment& states, const profile_map&
             throw std::out_of_range("state_profiles: the node map's keys must be 0 to " +
                                     std::to_string(profiles_ - 1) + ", not " +
                                     std::to_string(key));
-        double* to = shares(key);
+        double* to = writable(key);
         if (node->get_children().empty()) {
             add_sequence(to, node->get_reference_position(), 1.0);
             continue;
@@ -58,7 +58,7 @@ void state_profiles::refine(const profile_map& nodes)
         if (index >= profiles_)
             throw std::out_of_range("state_profiles::refine: there is no profile " +
                                     std::to_string(index) + " to refine");
-        return static_cast<const state_profiles*>(this)->shares(index);
+        return shares(index);
     };
     for (const auto& [key, node] : nodes) {
         if (key >= nodes.size())

@@ -37,7 +37,7 @@ class state_profiles {
     void refine(const profile_map& nodes);
 
   private:
-    double* shares(unsigned long k) { return data_.data() + k * sites_ * structure_state_count; }
+    double* writable(unsigned long k) { return data_.data() + k * sites_ * structure_state_count; }
 
     unsigned long sites_ = 0;
     unsigned long profiles_ = 0;

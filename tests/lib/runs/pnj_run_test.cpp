@@ -243,6 +243,48 @@ TEST(PnjRun, GroupsArePutTogetherBeforeTheFirstRound)
     EXPECT_EQ(clades.count({"b2", "b3"}), 1u) << result.tree;
 }
 
+// A structure alignment of two clades and lone sequences as bracket-dot-bracket text: every
+// record folds into the same two hairpins, and its bases change as in clades_and_loners.
+std::string structure_clades()
+{
+    const std::string fasta = clades_and_loners();
+    std::string structure;
+    for (std::size_t s = 0; s < 600; s += 60)
+        structure += "((((((((((" + std::string(40, '.') + "))))))))))";
+    std::string bdb;
+    std::istringstream lines(fasta);
+    for (std::string name, row; std::getline(lines, name) && std::getline(lines, row);)
+        bdb += name + "\n" + row + "\n" + structure + "\n";
+    return bdb;
+}
+
+TEST(PnjRun, BuildsRoundsOfSequenceStructureStates)
+{
+    pnj_options options;
+    options.replicates = 20;
+    options.seed = 3;
+    options.distance.states = site_states::sequence_structure;
+    const pnj_result result = pnj_on(structure_clades(), options);
+    SCOPED_TRACE(result.log);
+    EXPECT_EQ(result.log.rfind("round 1: 11 leaves; 2 clades reached 75 % and became profiles:\n"
+                               "  support 100, 4 sequences: ((a1,a2)100,(a3,a4)100)100;\n"
+                               "  support 100, 4 sequences: ((b1,b2)100,(b3,b4)100)100;\n"
+                               "round 2: 5 leaves",
+                               0),
+              0u);
+
+    // Groups of one sequence each: the first round draws from the states' profiles, whose
+    // distances, and so the tree, are the sequences'.
+    std::string lines;
+    for (const char* name : {"o1", "a1", "a2", "a3", "a4", "o2", "b1", "b2", "b3", "b4", "o3"})
+        lines += std::string(name) + "\n";
+    temp_file groups(lines);
+    options.threshold = 101;
+    const std::string alone = pnj_on(structure_clades(), options).tree;
+    options.groups_file = groups.path();
+    EXPECT_EQ(pnj_on(structure_clades(), options).tree, alone);
+}
+
 TEST(PnjRun, RefusesGroupsItCannotMake)
 {
     struct Case {
