@@ -2,6 +2,8 @@
 #include "example_files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,21 @@ TEST(PnjCli, ARejectedRunWritesNeitherTreeNorLog)
     EXPECT_EQ(r.err, "Line 1 of the group file names 't9', which is no sequence of the "
                      "alignment.\n");
     EXPECT_EQ(contents(log.path()), "old\n");
+}
+
+// A log named through a symbolic link replaces the file the link leads to; the link stays.
+TEST(PnjCli, WritesTheLogThroughASymbolicLink)
+{
+    temp_file target("old\n");
+    const std::string link = target.path() + ".link";
+    ASSERT_EQ(::symlink(target.path().c_str(), link.c_str()), 0);
+    const cli_result r = run_cli({"pnj", "--seed", "7", "--log", link, nucleotides()});
+    EXPECT_EQ(r.status, 0);
+    struct stat status;
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(contents(target.path()).rfind("round 1: 6 leaves", 0), 0u);
+    ::unlink(link.c_str());
 }
 
 } // namespace
