@@ -3,7 +3,10 @@
 //         the main window; INPUT_FILE, if given, is opened into the first tab's input pane and
 //         converted by Run, so both panes show text;
 //     helixor-screenshot --tree OUTPUT.png ALIGNMENT_FILE
-//         the tree window of Draw Tree, after pairSens and pairGrove have run on ALIGNMENT_FILE.
+//         the tree window of Draw Tree, after pairSens and pairGrove have run on ALIGNMENT_FILE;
+//     helixor-screenshot --pairsens OUTPUT.png ALIGNMENT_FILE
+//         the main window on the pairSens tab with its row of choices, after Run has counted the
+//         CBCs of ALIGNMENT_FILE with the default choices.
 // Run it with QT_QPA_PLATFORM=offscreen to need no display.
 #include "main_window.hpp"
 #include "tree_window.hpp"
@@ -12,7 +15,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <cstdio>
@@ -67,18 +72,38 @@ int treeWindow(const QString& output, const QString& alignment)
     return save(*tree, output) ? 0 : 1;
 }
 
+// Runs pairSens on the file with the choices as a new user finds them.
+int pairSensTab(const QString& output, const QString& alignment)
+{
+    MainWindow window;
+    window.findChild<QTabWidget*>(QStringLiteral("tabWidget"))->setCurrentIndex(1);
+    if (!window.loadInputFile(alignment)) {
+        std::fprintf(stderr, "helixor-screenshot: cannot read %s\n", qPrintable(alignment));
+        return 1;
+    }
+    trigger(window, "actionRun");
+    return save(window, output) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication::setApplicationName(QStringLiteral("helixor"));
     QApplication app(argc, argv);
+    // A settings store of its own, so that the pictures show the defaults, whatever a user of
+    // this machine chose, and nothing of a user's is touched.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     const QStringList args = QApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--tree"))
         return treeWindow(args[2], args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("--pairsens"))
+        return pairSensTab(args[2], args[3]);
     if (args.size() < 2 || args.size() > 3 || args[1].startsWith(QLatin1String("--"))) {
         std::fprintf(stderr, "usage: helixor-screenshot OUTPUT.png [INPUT_FILE]\n"
-                             "       helixor-screenshot --tree OUTPUT.png ALIGNMENT_FILE\n");
+                             "       helixor-screenshot --tree OUTPUT.png ALIGNMENT_FILE\n"
+                             "       helixor-screenshot --pairsens OUTPUT.png ALIGNMENT_FILE\n");
         return 2;
     }
 
