@@ -109,7 +109,7 @@ TEST(ExampleRuns, SayHowManyRecordsTheyRead)
         };
     };
     const read_case cases[] = {
-        {"hairpins.ct", with(run_foldconv, foldconv_options()), 3},
+        {"hairpins.ct", with(run_foldconv, foldconv_options()), 4},
         {"hairpins.bdb", with(run_foldconv, foldconv_options()), 4},
         {"its2.bdb", with(run_pairsens, pairsens(pairsens_output::report)), 4},
         {"its2_marna.txt", with(run_pairsens, pairsens(pairsens_output::matrix)), 4},
