@@ -23,7 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -109,13 +109,24 @@ QString fromBytes(const std::string& bytes)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// Whether every character of `font` is as wide as any other, as far as the panes' text goes.
+// QFontInfo::fixedPitch() is not asked: it trusts fontconfig's spacing property, which some
+// monospace fonts (Noto Sans Mono) lack.
+bool hasFixedPitch(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+    return width > 0 && metrics.horizontalAdvance(QLatin1Char('i')) == width &&
+           metrics.horizontalAdvance(QLatin1Char('.')) == width;
+}
+
 // The platform's fixed-pitch font for the panes, so that matrices and structures line up as
 // the desktop shows code; Courier (or whatever the font system matches to a typewriter font)
-// where the platform names none that is fixed-pitch.
+// where the platform's font is not fixed-pitch after all.
 QFont paneFont()
 {
     const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (QFontInfo(system).fixedPitch())
+    if (hasFixedPitch(system))
         return system;
     QFont courier(QStringLiteral("Courier"));
     courier.setStyleHint(QFont::TypeWriter);

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -530,14 +531,21 @@ class MainWindowTest : public QObject {
         QVERIFY(drawTree->shortcut().isEmpty());
         QVERIFY(drawTree->statusTip().isEmpty());
 
-        // The platform's fixed-pitch font, or Courier where it names none that is fixed-pitch.
+        // The platform's fixed-pitch font (the offscreen platform's is "monospace"), whose
+        // characters are all of one width; Courier where they are not.
         const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        const QString family =
-            QFontInfo(system).fixedPitch() ? system.family() : QStringLiteral("Courier");
+        const QFontMetricsF systemMetrics(system);
+        const bool systemFixed =
+            systemMetrics.horizontalAdvance(u'i') == systemMetrics.horizontalAdvance(u'M');
         for (const char* name : panes) {
             QTextEdit* edit = pane(window, name);
-            QCOMPARE(edit->font().family(), family);
-            QVERIFY2(QFontInfo(edit->font()).fixedPitch(), name);
+            if (systemFixed)
+                QCOMPARE(edit->font(), system);
+            else
+                QCOMPARE(edit->font().family(), QStringLiteral("Courier"));
+            const QFontMetricsF metrics(edit->font());
+            for (const QChar c : QStringLiteral("i.(AUGC"))
+                QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'M'));
             QCOMPARE(edit->lineWrapMode(), QTextEdit::NoWrap);
             QCOMPARE(edit->acceptRichText(), !QByteArray(name).startsWith("foldConv"));
         }
