@@ -56,10 +56,10 @@ PairSensChoices::PairSensChoices(QWidget* parent)
     definitionChoice->addItem(tr("directed"), QStringLiteral("directed"));
     definitionChoice->addItem(tr("symmetric"), QStringLiteral("symmetric"));
     definitionChoice->setToolTip(
-        tr("Which changes count as CBCs. Directed (as specified): a wobble pair in the earlier "
-           "record changing into a Watson-Crick pair with both bases changed in the later one "
-           "is a CBC, the other way round it is not, so directed counts can depend on the "
-           "order of the records. Symmetric: both ways are CBCs."));
+        tr("Which changes count as CBCs. Directed (the original definition, the default): a "
+           "wobble pair in the earlier record changing into a Watson-Crick pair with both bases "
+           "changed in the later one is a CBC, the other way round it is not, so directed "
+           "counts can depend on the order of the records. Symmetric: both ways are CBCs."));
 
     outputChoice->setObjectName(QStringLiteral("pairSensOutputChoice"));
     for (const OutputChoice& choice : outputChoices)
