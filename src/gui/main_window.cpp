@@ -655,11 +655,12 @@ MainWindow::runInBackground(const ToolTab& tab, Tool ToolLogic::*tool, const Run
     const QString text = tab.input->toPlainText();
     if (text.isEmpty())
         return std::nullopt;
+    // No word of an earlier run stays once this one has started, whatever becomes of it.
+    statusBar()->clearMessage();
     const std::optional<RunSettings> chosen = runSettings(tool);
     if (!chosen)
         return std::nullopt;
     const RunSettings& settings = *chosen;
-    statusBar()->clearMessage();
     QElapsedTimer clock;
     clock.start();
     RunOutcome outcome;

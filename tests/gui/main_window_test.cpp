@@ -1512,6 +1512,8 @@ class MainWindowTest : public QObject {
         watchTools(window, &spy);
         tabs(window)->setCurrentIndex(1);
         QVERIFY(window.loadInputFile(QString::fromStdString(example_path("its2.bdb"))));
+        QVERIFY(window.runDetect());
+        QVERIFY(!statusOf(window).isEmpty());
         pane(window, "pairSensOutput")->setPlainText("old output");
         raiseNewPairSensOutput(window);
         choose(window, "directed", output, columns);
@@ -1523,7 +1525,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(int(seen.icon), icon);
         QCOMPARE(seen.title, title);
         QCOMPARE(seen.text, text);
-        QCOMPARE(spy.calls, runs);
+        QCOMPARE(spy.calls, 1 + runs);
         QCOMPARE(pane(window, "pairSensOutput")->toPlainText(), QStringLiteral("old output"));
         QVERIFY(hasNewPairSensOutput(window));
         QCOMPARE(statusOf(window), QString());
