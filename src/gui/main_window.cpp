@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include "background_runner.hpp"
+#include "heat_map_view.hpp"
 #include "newick_reader.hpp"
 #include "pairgrove_run.hpp"
 #include "pairsens_run.hpp"
@@ -166,6 +167,9 @@ MainWindow::MainWindow(QWidget* parent)
         pane->setFont(font);
         pane->viewport()->installEventFilter(this);
     }
+    // A matrix in the pairSens output can be seen as a heat map, in the order of the pairGrove
+    // tree when there is one of its records.
+    addHeatMapView(ui->pairSensOutput, ui->pairGroveOutput);
 
     connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::open);
     connect(ui->actionSaveAs, &QAction::triggered, this, &MainWindow::saveAs);

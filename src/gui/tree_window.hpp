@@ -1,6 +1,7 @@
 #pragma once
 
 #include "phylogram_drawing.hpp"
+#include "picture_export.hpp"
 #include "tree_shape.hpp"
 
 #include <QMainWindow>
@@ -88,6 +89,8 @@ class TreeWindow : public QMainWindow {
 
   private:
     void createMenus();
+    // The drawing as the exports write it.
+    ExportedPicture picture() const;
     // Checks the view menu's actions to match shape_.
     void showShapeChoices();
 
