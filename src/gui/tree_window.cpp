@@ -1,5 +1,6 @@
 #include "tree_window.hpp"
 
+#include "cbc_reshaping.hpp"
 #include "newick_reader.hpp"
 #include "picture_export.hpp"
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -55,16 +57,12 @@ QStringList uniqueLeafNames(const newick_tree& tree)
     return names;
 }
 
-// `tree` reshaped by `shape` and drawn; throws std::runtime_error when it cannot be shaped so.
-PhylogramDrawing shapedDrawing(newick_tree tree, const phylokit::tree_shape& shape)
+// `tree` reshaped by `shape` and drawn, its CBC counts kept with their branches; throws
+// std::runtime_error when it cannot be shaped so.
+PhylogramDrawing shapedDrawing(const newick_tree& tree, const phylokit::tree_shape& shape)
 {
-    // A comment (the CBCs of cbcmap) belongs to a branch of the tree as given; rerooting turns
-    // branches round and collapsing removes some, so they are not drawn on a tree so reshaped.
-    if (shape.root != phylokit::tree_root::as_given || shape.collapse_zero)
-        for (newick_node& node : tree.nodes)
-            node.comment.clear();
-    phylokit::shape_tree(tree, shape);
-    return PhylogramDrawing(std::move(tree), QApplication::font());
+    reshaped_tree shaped = shape_keeping_cbcs(tree, shape);
+    return PhylogramDrawing(std::move(shaped.tree), QApplication::font(), shaped.hidden);
 }
 
 } // namespace
@@ -238,7 +236,7 @@ void TreeWindow::chooseRootLeaf()
             ? std::max<int>(0, static_cast<int>(names.indexOf(fromUtf8(shape_.root_leaf))))
             : 0;
     bool chosen = false;
-    const QString name = QInputDialog::getItem(this, tr("Root on Leaf"), tr("Root the tree on:"),
+    const QString name = QInputDialog::getItem(this, tr("Root on Leaf"), tr("Root the tree on (or double-click a leaf):"),
                                                names, current, false, &chosen);
     if (!chosen) {
         showShapeChoices();
@@ -248,6 +246,17 @@ void TreeWindow::chooseRootLeaf()
     shape.root = phylokit::tree_root::leaf;
     shape.root_leaf = name.toStdString();
     setShape(shape);
+}
+
+bool TreeWindow::rootOnLeafAt(const QPointF& point)
+{
+    const std::optional<std::size_t> leaf = drawing_.leafAt(point);
+    if (!leaf)
+        return false;
+    phylokit::tree_shape shape = shape_;
+    shape.root = phylokit::tree_root::leaf;
+    shape.root_leaf = drawing_.tree().nodes[*leaf].label;
+    return setShape(shape);
 }
 
 bool TreeWindow::openFile(const QString& path)
@@ -368,6 +377,12 @@ bool TreeWindow::eventFilter(QObject* watched, QEvent* event)
                                                         moved.x());
             scrollArea->verticalScrollBar()->setValue(scrollArea->verticalScrollBar()->value() -
                                                       moved.y());
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == canvas && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            rootOnLeafAt(static_cast<QMouseEvent*>(event)->position() / canvas->zoom());
             return true;
         }
         break;
