@@ -51,8 +51,7 @@ HeatMapDrawing::HeatMapDrawing(heat_map_model model, const QFont& textFont)
     gridTop = margin + widest + gap;
     const double grid = static_cast<double>(model_.size()) * pitch;
     legendTop = gridTop + grid + margin;
-    const double tickWidth =
-        metrics.horizontalAdvance(valueText(ticks.back())) / 2 + margin;
+    const double tickWidth = metrics.horizontalAdvance(valueText(ticks.back())) / 2 + margin;
     width = std::max({gridLeft + grid, margin + legendBarWidth + tickWidth,
                       margin + metrics.horizontalAdvance(legendCaption())}) +
             margin;
@@ -132,9 +131,8 @@ void HeatMapDrawing::paint(QPainter& painter, const QRectF& visible) const
             if (advance + 2 > pitch)
                 continue;
             painter.setPen(textColourOn(colour));
-            painter.drawText(QPointF(cell.center().x() - advance / 2, cell.center().y() +
-                                                                          cellBaseline),
-                             value);
+            painter.drawText(
+                QPointF(cell.center().x() - advance / 2, cell.center().y() + cellBaseline), value);
         }
     }
 
@@ -144,9 +142,9 @@ void HeatMapDrawing::paint(QPainter& painter, const QRectF& visible) const
     if (shown.left() < gridLeft) {
         for (std::size_t row = rowFrom; row < rowTo; ++row) {
             const double advance = metrics.horizontalAdvance(names[row]);
-            painter.drawText(QPointF(gridLeft - gap - advance,
-                                     cellRect(row, 0).center().y() + baseline),
-                             names[row]);
+            painter.drawText(
+                QPointF(gridLeft - gap - advance, cellRect(row, 0).center().y() + baseline),
+                names[row]);
         }
     }
     if (shown.top() < gridTop) {
@@ -181,8 +179,8 @@ void HeatMapDrawing::paintLegend(QPainter& painter) const
         constexpr int stops = 8;
         for (int i = 0; i <= stops; ++i) {
             const double at = double(i) / stops;
-            gradient.setColorAt(at, toColor(heat_map_colour(lowest + at * (highest - lowest),
-                                                            lowest, highest)));
+            gradient.setColorAt(
+                at, toColor(heat_map_colour(lowest + at * (highest - lowest), lowest, highest)));
         }
         painter.fillRect(bar, gradient);
     }

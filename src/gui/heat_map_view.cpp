@@ -54,7 +54,8 @@ std::optional<newick_tree> readTree(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     try {
-        return read_newick(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return read_newick(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     catch (const std::runtime_error&) {
         return std::nullopt;
@@ -215,10 +216,12 @@ void HeatMapView::refresh()
         return;
     }
     const heat_map_model& model = drawing_->model();
-    const auto records = static_cast<int>(model.size());
+    const QString records = model.size() == 1
+                                ? tr("1 record")
+                                : tr("%1 records").arg(static_cast<qulonglong>(model.size()));
     statusLine->setText(model.in_tree_order
-                            ? tr("%n record(s), in the order of the pairGrove tree", "", records)
-                            : tr("%n record(s), in the order of the matrix", "", records));
+                            ? tr("%1, in the order of the pairGrove tree").arg(records)
+                            : tr("%1, in the order of the matrix").arg(records));
     canvas_->setDrawing(drawing_.get());
     pages->setCurrentWidget(scrollArea);
 }

@@ -22,9 +22,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTextEdit>
-#include <QTemporaryFile>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>

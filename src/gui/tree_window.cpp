@@ -236,7 +236,8 @@ void TreeWindow::chooseRootLeaf()
             ? std::max<int>(0, static_cast<int>(names.indexOf(fromUtf8(shape_.root_leaf))))
             : 0;
     bool chosen = false;
-    const QString name = QInputDialog::getItem(this, tr("Root on Leaf"), tr("Root the tree on (or double-click a leaf):"),
+    const QString name = QInputDialog::getItem(this, tr("Root on Leaf"),
+                                               tr("Root the tree on (or double-click a leaf):"),
                                                names, current, false, &chosen);
     if (!chosen) {
         showShapeChoices();
@@ -321,9 +322,9 @@ void TreeWindow::zoomAt(double zoom, const QPoint& anchor)
 {
     const QSizeF size = drawing_.size();
     const double largest = std::max({size.width(), size.height(), 1.0});
-    zoom = std::clamp(zoom, minimumZoom,
-                      std::max(minimumZoom, std::min(maximumZoom,
-                                                     PhylogramDrawing::maximumExtent / largest)));
+    zoom = std::clamp(
+        zoom, minimumZoom,
+        std::max(minimumZoom, std::min(maximumZoom, PhylogramDrawing::maximumExtent / largest)));
     QScrollBar* horizontal = scrollArea->horizontalScrollBar();
     QScrollBar* vertical = scrollArea->verticalScrollBar();
     // The point of the drawing under the anchor, in the drawing's own coordinates.

@@ -179,10 +179,14 @@ TEST(ShapeKeepingCbcs, CountsStayWithTheirBranches)
          "((A:1,B:1)ab:0[&&NHX:CBC=2:HCBC=3],C:1[&&NHX:CBC=1:HCBC=0],D:1);", collapse,
          "(A:1,B:1,C:1[&&NHX:CBC=1:HCBC=0],D:1);", 2, 3},
         {"comments without counts go when the tree is rerooted",
-         "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);", rooted_on("D"),
-         "(D:1,((A:1,B:1)ab:1,C:1):0);", 0, 0},
-        {"and stay on the tree as given", "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);", {},
-         "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);", 0, 0},
+         "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);", rooted_on("D"), "(D:1,((A:1,B:1)ab:1,C:1):0);",
+         0, 0},
+        {"and stay on the tree as given",
+         "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);",
+         {},
+         "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);",
+         0,
+         0},
     };
     for (const reshaping_case& c : cases) {
         SCOPED_TRACE(c.name);

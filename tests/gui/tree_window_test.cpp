@@ -158,8 +158,7 @@ class TreeWindowTest : public QObject {
         QCOMPARE(window.drawing().hiddenCbcs().hemi_cbcs, 1ul);
         // One legend row more.
         const QFontMetricsF metrics(QApplication::font());
-        QCOMPARE(window.drawing().size().height(),
-                 height + std::max(1.0, metrics.height() * 1.25));
+        QCOMPARE(window.drawing().size().height(), height + std::max(1.0, metrics.height() * 1.25));
         trigger(window, "actionCollapseZero");
         QCOMPARE(window.drawing().hiddenCbcs().cbcs, 0ul);
         QCOMPARE(window.drawing().size().height(), height);
