@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryFile>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -31,6 +33,13 @@
 #include <vector>
 
 namespace {
+
+constexpr double minimumZoom = 0.001;
+constexpr double maximumZoom = 10;
+// The largest width or height the canvas may have: the most a widget can be.
+constexpr double maximumExtent = 16777215;
+// One notch of a mouse wheel zooms by this factor.
+constexpr double notchZoom = 1.15;
 
 QString fromUtf8(const std::string& text)
 {
@@ -74,7 +83,18 @@ HeatMapCanvas::HeatMapCanvas(QWidget* parent) : QWidget(parent)
 void HeatMapCanvas::setDrawing(const HeatMapDrawing* shown)
 {
     drawing = shown;
-    const QSizeF size = drawing ? drawing->size() : QSizeF(1, 1);
+    fitSize();
+}
+
+void HeatMapCanvas::setZoom(double zoom)
+{
+    zoom_ = zoom;
+    fitSize();
+}
+
+void HeatMapCanvas::fitSize()
+{
+    const QSizeF size = drawing ? drawing->size() * zoom_ : QSizeF(1, 1);
     setFixedSize(std::max(1, static_cast<int>(std::ceil(size.width()))),
                  std::max(1, static_cast<int>(std::ceil(size.height()))));
     update();
@@ -84,7 +104,7 @@ QString HeatMapCanvas::toolTipAt(const QPoint& point) const
 {
     if (!drawing)
         return QString();
-    const auto cell = drawing->cellAt(QPointF(point) + QPointF(0.5, 0.5));
+    const auto cell = drawing->cellAt((QPointF(point) + QPointF(0.5, 0.5)) / zoom_);
     if (!cell)
         return QString();
     const heat_map_model& model = drawing->model();
@@ -104,9 +124,10 @@ bool HeatMapCanvas::event(QEvent* event)
         }
         else {
             // The cell as the area, so that the tip follows the pointer from cell to cell.
-            const auto cell = drawing->cellAt(QPointF(help->pos()) + QPointF(0.5, 0.5));
+            const auto cell = drawing->cellAt((QPointF(help->pos()) + QPointF(0.5, 0.5)) / zoom_);
+            const QRectF area = drawing->cellRect(cell->first, cell->second);
             QToolTip::showText(help->globalPos(), text, this,
-                               drawing->cellRect(cell->first, cell->second).toAlignedRect());
+                               QRectF(area.topLeft() * zoom_, area.size() * zoom_).toAlignedRect());
         }
         return true;
     }
@@ -117,12 +138,16 @@ void HeatMapCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), Qt::white);
-    if (drawing)
-        drawing->paint(painter, QRectF(event->rect()));
+    if (!drawing)
+        return;
+    painter.scale(zoom_, zoom_);
+    const QRectF shown(event->rect());
+    drawing->paint(painter, QRectF(shown.topLeft() / zoom_, shown.size() / zoom_));
 }
 
 HeatMapView::HeatMapView(const QTextEdit* matrix, const QTextEdit* tree, QWidget* parent)
     : QWidget(parent), matrixPane(matrix), treePane(tree), statusLine(new QLabel(this)),
+      fitButton(new QToolButton(this)), actualButton(new QToolButton(this)),
       exportButton(new QToolButton(this)), pages(new QStackedWidget(this)),
       scrollArea(new QScrollArea(pages)), canvas_(new HeatMapCanvas(scrollArea)),
       message(new QLabel(pages))
@@ -133,9 +158,19 @@ HeatMapView::HeatMapView(const QTextEdit* matrix, const QTextEdit* tree, QWidget
     exportButton->setText(tr("Export..."));
     exportButton->setToolTip(tr("Write the heat map as PNG, SVG or PDF"));
     connect(exportButton, &QToolButton::clicked, this, &HeatMapView::exportMap);
+    fitButton->setObjectName(QStringLiteral("heatMapFit"));
+    fitButton->setText(tr("Fit"));
+    fitButton->setToolTip(tr("Show the whole heat map"));
+    connect(fitButton, &QToolButton::clicked, this, &HeatMapView::fitToView);
+    actualButton->setObjectName(QStringLiteral("heatMapActualSize"));
+    actualButton->setText(tr("Actual Size"));
+    actualButton->setToolTip(tr("Show the heat map at its natural size"));
+    connect(actualButton, &QToolButton::clicked, this, &HeatMapView::actualSize);
 
     scrollArea->setWidget(canvas_);
+    scrollArea->setAlignment(Qt::AlignCenter);
     scrollArea->setBackgroundRole(QPalette::Dark);
+    scrollArea->viewport()->installEventFilter(this);
     message->setObjectName(QStringLiteral("heatMapMessage"));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
@@ -147,6 +182,8 @@ HeatMapView::HeatMapView(const QTextEdit* matrix, const QTextEdit* tree, QWidget
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(statusLine, 1);
+    bar->addWidget(fitButton);
+    bar->addWidget(actualButton);
     bar->addWidget(exportButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,7 +245,8 @@ void HeatMapView::refresh()
                   fromUtf8(e.what());
         }
     }
-    exportButton->setEnabled(drawing_ != nullptr);
+    for (QToolButton* button : {fitButton, actualButton, exportButton})
+        button->setEnabled(drawing_ != nullptr);
     if (!drawing_) {
         statusLine->setText(QString());
         message->setText(why);
@@ -224,6 +262,49 @@ void HeatMapView::refresh()
                             : tr("%1, in the order of the matrix").arg(records));
     canvas_->setDrawing(drawing_.get());
     pages->setCurrentWidget(scrollArea);
+    fitToView();
+}
+
+void HeatMapView::fitToView()
+{
+    if (!drawing_)
+        return;
+    const QSize room = scrollArea->maximumViewportSize();
+    const QSizeF size = drawing_->size();
+    canvas_->setZoom(
+        std::clamp(std::min({1.0, room.width() / size.width(), room.height() / size.height()}),
+                   minimumZoom, 1.0));
+    scrollArea->horizontalScrollBar()->setValue(0);
+    scrollArea->verticalScrollBar()->setValue(0);
+}
+
+void HeatMapView::actualSize()
+{
+    canvas_->setZoom(1);
+}
+
+bool HeatMapView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scrollArea->viewport() && event->type() == QEvent::Wheel && drawing_) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const double notches = wheel->angleDelta().y() / 120.0;
+        if (!(wheel->modifiers() & Qt::ControlModifier) || notches == 0)
+            return false;
+        // About the pointer: the point of the map under it stays there.
+        const QPointF anchor = wheel->position();
+        const QPointF inMap =
+            QPointF(canvas_->mapFrom(scrollArea->viewport(), anchor.toPoint())) / canvas_->zoom();
+        const double largest = std::max(drawing_->size().width(), drawing_->size().height());
+        const double zoom =
+            std::clamp(canvas_->zoom() * std::pow(notchZoom, notches), minimumZoom,
+                       std::max(minimumZoom, std::min(maximumZoom, maximumExtent / largest)));
+        canvas_->setZoom(zoom);
+        const QPointF moved = inMap * zoom - anchor;
+        scrollArea->horizontalScrollBar()->setValue(static_cast<int>(std::lround(moved.x())));
+        scrollArea->verticalScrollBar()->setValue(static_cast<int>(std::lround(moved.y())));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ExportedPicture HeatMapView::picture() const

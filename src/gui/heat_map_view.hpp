@@ -15,7 +15,7 @@ class QTabWidget;
 class QTextEdit;
 class QToolButton;
 
-// Shows a HeatMapDrawing at its natural size; hovering a cell shows the pair and its value.
+// Shows a HeatMapDrawing at a zoom factor; hovering a cell shows the pair and its value.
 class HeatMapCanvas : public QWidget {
     Q_OBJECT
 
@@ -24,6 +24,8 @@ class HeatMapCanvas : public QWidget {
 
     // Null shows nothing.
     void setDrawing(const HeatMapDrawing* drawing);
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);
     // What the tooltip of the cell under `point` (widget coordinates) says, or an empty string
     // off the cells.
     QString toolTipAt(const QPoint& point) const;
@@ -33,14 +35,18 @@ class HeatMapCanvas : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void fitSize();
+
     const HeatMapDrawing* drawing = nullptr;
+    double zoom_ = 1;
 };
 
 // The second view of a matrix pane: the matrix the pane holds as a heat map, in the order of
 // the tree in a second pane when its leaves are the matrix's records, else in the order of the
 // matrix; it says so above the map, and says why when the pane holds no matrix. It follows both
 // panes, reading them again when it is shown after a change. Export writes the map as PNG,
-// SVG or PDF.
+// SVG or PDF. A new map is shown whole, at most at its natural size; Fit and Actual Size, and
+// the wheel with Ctrl held, zoom it.
 class HeatMapView : public QWidget {
     Q_OBJECT
 
@@ -58,9 +64,13 @@ class HeatMapView : public QWidget {
     // As Draw Tree's export: returns true when the file was written; a box says why not.
     bool exportTo(const QString& path);
     void exportMap();
+    // The largest zoom, up to the natural size, at which the whole map fits into the view.
+    void fitToView();
+    void actualSize();
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Reads the panes when they changed since they were last read.
@@ -72,6 +82,8 @@ class HeatMapView : public QWidget {
     std::unique_ptr<HeatMapDrawing> drawing_;
     bool changed = true;
     QLabel* statusLine;
+    QToolButton* fitButton;
+    QToolButton* actualButton;
     QToolButton* exportButton;
     QStackedWidget* pages;
     QScrollArea* scrollArea;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -118,8 +119,21 @@ class HeatMapTest : public QObject {
         QTextEdit treePane;
         matrixPane.setPlainText(matrix);
         HeatMapView view(&matrixPane, &treePane, nullptr);
-        view.refresh();
+        // Too small for the map: it is shown whole, smaller.
+        view.resize(120, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.fitToView();
         const HeatMapDrawing* drawing = view.drawing();
+        const double zoom = view.canvas()->zoom();
+        QVERIFY(zoom < 1);
+        const QSize room = view.findChild<QScrollArea*>()->maximumViewportSize();
+        QVERIFY(view.canvas()->width() <= room.width() && view.canvas()->height() <= room.height());
+        QCOMPARE(view.canvas()->toolTipAt((drawing->cellRect(1, 2).center() * zoom).toPoint()),
+                 QStringLiteral("t2 and t3: 10"));
+
+        view.actualSize();
+        QCOMPARE(view.canvas()->zoom(), 1.0);
         const QPoint onCell = drawing->cellRect(1, 2).center().toPoint();
         QCOMPARE(view.canvas()->toolTipAt(onCell), QStringLiteral("t2 and t3: 10"));
         QCOMPARE(view.canvas()->toolTipAt(drawing->cellRect(3, 0).center().toPoint()),
