@@ -267,6 +267,7 @@ void HeatMapView::refresh()
 
 void HeatMapView::fitToView()
 {
+    fitting = true;
     if (!drawing_)
         return;
     const QSize room = scrollArea->maximumViewportSize();
@@ -280,11 +281,14 @@ void HeatMapView::fitToView()
 
 void HeatMapView::actualSize()
 {
+    fitting = false;
     canvas_->setZoom(1);
 }
 
 bool HeatMapView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == scrollArea->viewport() && event->type() == QEvent::Resize && fitting)
+        fitToView();
     if (watched == scrollArea->viewport() && event->type() == QEvent::Wheel && drawing_) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const double notches = wheel->angleDelta().y() / 120.0;
@@ -298,6 +302,7 @@ bool HeatMapView::eventFilter(QObject* watched, QEvent* event)
         const double zoom =
             std::clamp(canvas_->zoom() * std::pow(notchZoom, notches), minimumZoom,
                        std::max(minimumZoom, std::min(maximumZoom, maximumExtent / largest)));
+        fitting = false;
         canvas_->setZoom(zoom);
         const QPointF moved = inMap * zoom - anchor;
         scrollArea->horizontalScrollBar()->setValue(static_cast<int>(std::lround(moved.x())));

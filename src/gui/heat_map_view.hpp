@@ -45,8 +45,8 @@ class HeatMapCanvas : public QWidget {
 // the tree in a second pane when its leaves are the matrix's records, else in the order of the
 // matrix; it says so above the map, and says why when the pane holds no matrix. It follows both
 // panes, reading them again when it is shown after a change. Export writes the map as PNG,
-// SVG or PDF. A new map is shown whole, at most at its natural size; Fit and Actual Size, and
-// the wheel with Ctrl held, zoom it.
+// SVG or PDF. A new map is shown whole, at most at its natural size, however the view's size
+// changes, until Actual Size or the wheel with Ctrl held zoom it; Fit shows it whole again.
 class HeatMapView : public QWidget {
     Q_OBJECT
 
@@ -64,7 +64,8 @@ class HeatMapView : public QWidget {
     // As Draw Tree's export: returns true when the file was written; a box says why not.
     bool exportTo(const QString& path);
     void exportMap();
-    // The largest zoom, up to the natural size, at which the whole map fits into the view.
+    // The largest zoom, up to the natural size, at which the whole map fits into the view; it
+    // is kept as the view's size changes until the map is zoomed otherwise.
     void fitToView();
     void actualSize();
 
@@ -81,6 +82,8 @@ class HeatMapView : public QWidget {
     const QTextEdit* treePane;
     std::unique_ptr<HeatMapDrawing> drawing_;
     bool changed = true;
+    // The map is fitted to the view whenever the view's size changes.
+    bool fitting = true;
     QLabel* statusLine;
     QToolButton* fitButton;
     QToolButton* actualButton;
