@@ -15,6 +15,10 @@ constexpr double margin = 12;
 constexpr double gap = 5;
 constexpr double legendBarWidth = 256;
 constexpr double tickLength = 3;
+// Cells that the painter makes smaller than this, in pixels of its device, come from the
+// overview image, which has at most overviewSide pixels on a side.
+constexpr double smallestPaintedCell = 3;
+constexpr std::size_t overviewSide = 1024;
 
 QColor toColor(const heat_map_rgb& rgb)
 {
@@ -119,6 +123,14 @@ void HeatMapDrawing::paint(QPainter& painter, const QRectF& visible) const
     const double baseline = (metrics.ascent() - metrics.descent()) / 2;
     const double cellBaseline = (cellMetrics.ascent() - cellMetrics.descent()) / 2;
 
+    if (pitch * painter.deviceTransform().m11() < smallestPaintedCell) {
+        painter.drawImage(QRectF(gridLeft, gridTop, n * pitch, n * pitch), overview());
+        if (shown.bottom() >= legendTop)
+            paintLegend(painter);
+        painter.restore();
+        return;
+    }
+
     // Cells edge to edge, without antialiasing, so that no seam shows between them.
     painter.setFont(cellFont);
     for (std::size_t row = rowFrom; row < rowTo; ++row) {
@@ -160,6 +172,23 @@ void HeatMapDrawing::paint(QPainter& painter, const QRectF& visible) const
     if (shown.bottom() >= legendTop)
         paintLegend(painter);
     painter.restore();
+}
+
+const QImage& HeatMapDrawing::overview() const
+{
+    if (!overview_.isNull() || model_.size() == 0)
+        return overview_;
+    const std::size_t n = model_.size();
+    const std::size_t side = std::min(n, overviewSide);
+    QImage image(static_cast<int>(side), static_cast<int>(side), QImage::Format_RGB32);
+    for (std::size_t y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+        const std::size_t row = y * n / side;
+        for (std::size_t x = 0; x < side; ++x)
+            line[x] = cellColour(row, x * n / side).rgb();
+    }
+    overview_ = std::move(image);
+    return overview_;
 }
 
 void HeatMapDrawing::paintLegend(QPainter& painter) const

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -38,11 +39,15 @@ class HeatMapDrawing {
 
     // Paints the drawing with its top left corner at the painter's origin. Only what lies in
     // `visible` (in the drawing's own coordinates) needs to be painted; a null rectangle paints
-    // everything.
+    // everything. Where the painter makes cells too small to tell apart (a map of thousands of
+    // records shown whole), the cells are painted from an overview image, one pixel per cell
+    // or per group of cells, and the names and values are left out: they could not be read.
     void paint(QPainter& painter, const QRectF& visible = QRectF()) const;
 
   private:
     void paintLegend(QPainter& painter) const;
+    // The overview image, made when first needed.
+    const QImage& overview() const;
     QString legendCaption() const;
 
     heat_map_model model_;
@@ -50,6 +55,7 @@ class HeatMapDrawing {
     std::vector<double> ticks;
     QFont font;
     QFont cellFont;
+    mutable QImage overview_;
     double pitch = 0;
     double gridLeft = 0;
     double gridTop = 0;

@@ -141,6 +141,41 @@ class HeatMapTest : public QObject {
         QCOMPARE(view.canvas()->toolTipAt(QPoint(0, 0)), QString());
     }
 
+    // A map too small on the screen to tell its cells apart is painted from an overview image,
+    // still in the colours of the cells.
+    void aMapShownTinyKeepsTheColoursOfItsCells()
+    {
+        constexpr int n = 40;
+        QString text = QString::number(n) + "\n";
+        for (int row = 0; row < n; ++row) {
+            text += QStringLiteral("r%1").arg(row);
+            for (int column = 0; column < n; ++column)
+                text += QStringLiteral(" %1").arg(row + column);
+            text += "\n";
+        }
+        QTextEdit matrixPane;
+        QTextEdit treePane;
+        matrixPane.setPlainText(text);
+        HeatMapView view(&matrixPane, &treePane, nullptr);
+        view.refresh();
+        const HeatMapDrawing* drawing = view.drawing();
+        QVERIFY(drawing != nullptr);
+        // Two pixels a cell.
+        const double scale = 2 / drawing->cellRect(0, 0).width();
+        QImage image((drawing->size() * scale).toSize() + QSize(1, 1), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        drawing->paint(painter);
+        painter.end();
+        for (const auto& [row, column] : {std::pair(0, 0), std::pair(3, 17), std::pair(39, 39)}) {
+            const QPointF centre =
+                drawing->cellRect(std::size_t(row), std::size_t(column)).center();
+            QCOMPARE(image.pixelColor((centre * scale).toPoint()),
+                     expectedColour(row + column, 0, 2 * (n - 1)));
+        }
+    }
+
     void exportsAsPngSvgAndPdf()
     {
         QTextEdit matrixPane;
