@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 #include <cmath>
 #include <optional>
@@ -139,6 +141,15 @@ class HeatMapTest : public QObject {
         QCOMPARE(view.canvas()->toolTipAt(drawing->cellRect(3, 0).center().toPoint()),
                  QStringLiteral("t4 and t1: 1"));
         QCOMPARE(view.canvas()->toolTipAt(QPoint(0, 0)), QString());
+
+        // As the pointer rests on the cell.
+        auto* canvas = view.findChild<HeatMapCanvas*>();
+        QHelpEvent help(QEvent::ToolTip, onCell, canvas->mapToGlobal(onCell));
+        QApplication::sendEvent(canvas, &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("t2 and t3: 10"));
+        QHelpEvent off(QEvent::ToolTip, QPoint(0, 0), canvas->mapToGlobal(QPoint(0, 0)));
+        QApplication::sendEvent(canvas, &off);
+        QVERIFY(!off.isAccepted());
     }
 
     // A map too small on the screen to tell its cells apart is painted from an overview image,
