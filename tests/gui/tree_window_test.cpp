@@ -106,6 +106,38 @@ class TreeWindowTest : public QObject {
         QCOMPARE(written(window.givenTree()), QString(tree) + "\n");
     }
 
+    // What each choice does to the drawing's layout, beyond the tree's text.
+    void viewChoicesMoveTheNodesAsTheySay()
+    {
+        TreeWindow window(read_newick(tree), nullptr);
+        // Nodes in text order: root, ((a,b)90,c)80, (a,b)90, a, b, c, d, e.
+        const phylogram_layout* layout = &window.drawing().layout();
+        QCOMPARE(layout->places.size(), std::size_t(8));
+        QVERIFY(layout->negative_branches);
+        QVERIFY(layout->places[1].negative_branch);
+        // Drawn with length 0, so the clade starts at the root.
+        QCOMPARE(layout->places[1].x, 0.0);
+        QCOMPARE(layout->places[5].x, 2.0);
+
+        trigger(window, "actionNegativeZero");
+        layout = &window.drawing().layout();
+        QVERIFY(!layout->negative_branches);
+        QCOMPARE(layout->places[5].x, 2.0);
+
+        trigger(window, "actionCollapseZero");
+        layout = &window.drawing().layout();
+        // (a,b)90 and ((a,b)90,c)80 both had length 0 now: a, b and c hang from the root.
+        QCOMPARE(layout->places.size(), std::size_t(6));
+        QCOMPARE(layout->leaves, std::size_t(5));
+        QCOMPARE(layout->places[0].y, 2.0);
+
+        trigger(window, "actionRootMidpoint");
+        layout = &window.drawing().layout();
+        // The longest path, d to c (5 long), is halved by the new root.
+        QCOMPARE(layout->depth, 2.5);
+        QCOMPARE(window.drawing().tree().nodes[0].children.size(), std::size_t(2));
+    }
+
     // The counts of cbcmap --tree-out are noted above their branches and CBC branches marked,
     // with a legend row; a tree without them draws as it always did. Rerooting keeps them with
     // their branches.
