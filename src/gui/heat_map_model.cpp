@@ -68,7 +68,7 @@ heat_map_rgb heat_map_colour(double value, double lowest, double highest)
                                                         {94, 201, 98},
                                                         {173, 220, 48},
                                                         {253, 231, 37}}};
-    if (!(highest > lowest))
+    if (!(highest > lowest) || std::isnan(value))
         return stops.front();
     const double at =
         std::clamp((value - lowest) / (highest - lowest), 0.0, 1.0) * (stops.size() - 1);

@@ -57,7 +57,7 @@ struct heat_map_rgb {
 // The colour of `value` on the scale from `lowest` to `highest`: the viridis scale, from dark
 // violet at the lowest value over blue and green to yellow at the highest, which reads the same
 // in grey and to the colour-blind. When the scale has no width, every value takes the lowest
-// colour.
+// colour, and so does a value that is not a number.
 heat_map_rgb heat_map_colour(double value, double lowest, double highest);
 
 // The values labelled on the legend of a scale from `lowest` to `highest`: both ends, and

@@ -1,6 +1,7 @@
 #include "heat_map_model.hpp"
 #include "newick_reader.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -68,8 +69,9 @@ TEST(HeatMapColour, RunsFromDarkVioletToYellowAlongTheScale)
     // The middle stop, and halfway between the first two.
     EXPECT_EQ(heat_map_colour(5, 0, 10), (heat_map_rgb{33, 145, 140}));
     EXPECT_EQ(heat_map_colour(1, 0, 16), (heat_map_rgb{70, 23, 104}));
-    // A scale without width.
+    // A scale without width, and no number.
     EXPECT_EQ(heat_map_colour(4, 4, 4), violet);
+    EXPECT_EQ(heat_map_colour(std::nan(""), 0, 10), violet);
     // Lighter with every step up: the scale reads in grey too.
     double last = -1;
     for (int value = 0; value <= 20; ++value) {
