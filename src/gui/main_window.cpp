@@ -2,6 +2,7 @@
 
 #include "background_runner.hpp"
 #include "cbcmap_run.hpp"
+#include "heat_map_view.hpp"
 #include "newick_reader.hpp"
 #include "pairgrove_run.hpp"
 #include "pairsens_choices.hpp"
@@ -278,6 +279,9 @@ MainWindow::MainWindow(QWidget* parent)
         pane->setFont(fixedPitch);
         pane->viewport()->installEventFilter(this);
     }
+    // A matrix in the pairSens output can be seen as a heat map, in the order of the pairGrove
+    // tree when there is one of its records.
+    addHeatMapView(ui->pairSensOutput, ui->pairGroveOutput);
 
     connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::open);
     connect(ui->actionSaveAs, &QAction::triggered, this, &MainWindow::saveAs);
