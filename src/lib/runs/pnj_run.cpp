@@ -580,6 +580,7 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
     }
     const std::vector<std::string>& names = sites->names();
     const unsigned long n = names.size();
+    context.records_read(n);
     if (n < 3)
         throw run_failure("Failure", "A profile neighbour-joining tree needs at least 3 "
                                      "sequences; the alignment has " +
