@@ -6,6 +6,7 @@
 #include "saturation_policy.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -173,55 +174,108 @@ void compute_distances(const Profile& profiles, const std::vector<unsigned long>
         *capped = capped_pairs();
     if (n <= 1)
         return;
-    // The shares of A, C, G and T at the drawn sites only, four side by side per site, each
-    // profile in one run, so that a pair walks two short arrays; the first of a pair is
-    // weighted by the sites' counts once per row.
-    std::vector<double> weights;
+    // Every profile is, at every drawn site, the site's most shared base r (one of A, C, G, T,
+    // or none where no profile has any) plus a difference d_k, which is 0 wherever profile k
+    // is that base alone. With R = sum of w r r^T and A_k = sum of w d_k r^T over the sites
+    // (w a site's count), a pair's table is
+    //   F = sum of w (r + d_i)(r + d_j)^T = R + A_i + A_j^T + sum of w d_i d_j^T,
+    // whose last sum runs over the sites where both differ: a pair costs its differences, not
+    // the sites. Shares of 0 and 1 (single sequences) make every term a whole number, so that
+    // F is then exactly the count of the sequences' pairs of bases.
+    struct difference {
+        std::uint32_t site; // among the drawn sites
+        double d[4];
+    };
     std::vector<unsigned long> drawn;
-    for (unsigned long s = 0; s < site_counts.size(); ++s) {
-        if (site_counts[s] == 0)
-            continue;
-        drawn.push_back(s);
-        weights.push_back(static_cast<double>(site_counts[s]));
+    for (unsigned long s = 0; s < site_counts.size(); ++s)
+        if (site_counts[s] != 0)
+            drawn.push_back(s);
+    std::vector<unsigned char> base(drawn.size(), 4);
+    for (std::size_t m = 0; m < drawn.size(); ++m) {
+        double total[4] = {};
+        for (unsigned long k = 0; k < n; ++k)
+            for (std::size_t x = 0; x < 4; ++x)
+                total[x] += profiles[k](drawn[m], x);
+        for (unsigned char x = 0; x < 4; ++x)
+            if (total[x] > 0 && (base[m] == 4 || total[x] > total[base[m]]))
+                base[m] = x;
     }
-    const std::size_t sites = drawn.size();
-    std::vector<double> shares(n * sites * 4);
+    divergence_matrix common;
+    for (std::size_t m = 0; m < drawn.size(); ++m)
+        if (base[m] < 4)
+            common(base[m], base[m]) += static_cast<double>(site_counts[drawn[m]]);
+    std::vector<difference> differences;
+    std::vector<std::size_t> first_difference{0};
+    std::vector<divergence_matrix> against_common(n);
     for (unsigned long k = 0; k < n; ++k) {
         const Profile::ConstSingleProfile profile = profiles[k];
-        double* to = shares.data() + k * sites * 4;
-        for (std::size_t m = 0; m < sites; ++m)
-            std::copy(profile.site(drawn[m]), profile.site(drawn[m]) + 4, to + 4 * m);
+        for (std::size_t m = 0; m < drawn.size(); ++m) {
+            difference e{static_cast<std::uint32_t>(m), {}};
+            bool differs = false;
+            for (std::size_t x = 0; x < 4; ++x) {
+                e.d[x] = profile(drawn[m], x) - (x == base[m] ? 1.0 : 0.0);
+                differs = differs || e.d[x] != 0;
+            }
+            if (!differs)
+                continue;
+            if (base[m] < 4) {
+                const double w = static_cast<double>(site_counts[drawn[m]]);
+                for (std::size_t x = 0; x < 4; ++x)
+                    against_common[k](x, base[m]) += w * e.d[x];
+            }
+            differences.push_back(e);
+        }
+        first_difference.push_back(differences.size());
     }
+    double drawn_weight = 0;
+    for (unsigned long count : site_counts)
+        drawn_weight += static_cast<double>(count);
+    const double negligible = 1e-12 * drawn_weight;
     if (threads == 0) {
         const double pairs = static_cast<double>(n) * static_cast<double>(n - 1) / 2;
-        threads = threads_for(
-            pairs * (16.0 * static_cast<double>(sites) + correction_cost(options.model)),
-            work_per_thread);
+        const double per_pair = 32.0 * static_cast<double>(differences.size()) / n;
+        threads =
+            threads_for(pairs * (per_pair + correction_cost(options.model)), work_per_thread);
     }
     std::vector<row_caps> caps(n - 1);
     parallel_for(n - 1, threads, [&] {
-        return [&, weighted = std::vector<double>(sites * 4)](unsigned long i,
-                                                              loop_state& state) mutable {
-            const double* first = shares.data() + i * sites * 4;
-            for (std::size_t m = 0; m < sites; ++m)
-                for (std::size_t a = 0; a < 4; ++a)
-                    weighted[4 * m + a] = weights[m] * first[4 * m + a];
+        return [&](unsigned long i, loop_state& state) {
+            const difference* first_begin = differences.data() + first_difference[i];
+            const difference* first_end = differences.data() + first_difference[i + 1];
             for (unsigned long j = i + 1; j < n; ++j) {
                 if (state.should_stop(i))
                     return;
-                const double* second = shares.data() + j * sites * 4;
-                double sum[16] = {};
-                for (std::size_t m = 0; m < sites; ++m) {
-                    const double* x = weighted.data() + 4 * m;
-                    const double* y = second + 4 * m;
-                    for (std::size_t a = 0; a < 4; ++a)
+                double sum[16];
+                for (std::size_t a = 0; a < 4; ++a)
+                    for (std::size_t b = 0; b < 4; ++b)
+                        sum[4 * a + b] =
+                            common(a, b) + against_common[i](a, b) + against_common[j](b, a);
+                const difference* x = first_begin;
+                const difference* y = differences.data() + first_difference[j];
+                const difference* y_end = differences.data() + first_difference[j + 1];
+                while (x != first_end && y != y_end) {
+                    if (x->site < y->site) {
+                        ++x;
+                        continue;
+                    }
+                    if (y->site < x->site) {
+                        ++y;
+                        continue;
+                    }
+                    const double w = static_cast<double>(site_counts[drawn[x->site]]);
+                    for (std::size_t a = 0; a < 4; ++a) {
+                        const double wx = w * x->d[a];
                         for (std::size_t b = 0; b < 4; ++b)
-                            sum[4 * a + b] += x[a] * y[b];
+                            sum[4 * a + b] += wx * y->d[b];
+                    }
+                    ++x;
+                    ++y;
                 }
+                // What the sums leave of a pair count of 0 is rounding, not a shared site.
                 divergence_matrix f;
                 for (std::size_t a = 0; a < 4; ++a)
                     for (std::size_t b = 0; b < 4; ++b)
-                        f(a, b) = sum[4 * a + b];
+                        f(a, b) = std::abs(sum[4 * a + b]) > negligible ? sum[4 * a + b] : 0.0;
                 set_pair(matrix, i, j, pair_distance(f, options, i, j, caps[i]));
             }
         };
