@@ -5,7 +5,10 @@
 //     runs rounds of profiles: the clades become profiles in the first round, and the second
 //     round bootstraps 20 profiles;
 //   - tree: an alignment along a random tree (tree_alignment.hpp) at 30% divergence, whose
-//     whole tree is supported, so that pnj stops after its first round.
+//     whole tree is supported, so that pnj stops after its first round;
+//   - weak: the same at 3% divergence, where few clades are supported at a time: pnj runs 7
+//     rounds of 100 to 130 leaves, each about a third of the bootstrap's cost, whose
+//     alignment differs at so few sites that its replicates are cheap.
 // Argument 0 is bootstrap --consensus, 1 is pnj with its defaults.
 
 #include "bootstrap_run.hpp"
@@ -41,6 +44,12 @@ const temp_file& tree()
     return file;
 }
 
+const temp_file& weak()
+{
+    static const temp_file file(fasta_of(generate_tree_alignment(200, 1000, 0.03, 9)));
+    return file;
+}
+
 void run_on(benchmark::State& state, const temp_file& file)
 {
     for (auto _ : state) {
@@ -71,6 +80,12 @@ void tree_200x1000(benchmark::State& state)
     run_on(state, tree());
 }
 BENCHMARK(tree_200x1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void weak_200x1000(benchmark::State& state)
+{
+    run_on(state, weak());
+}
+BENCHMARK(weak_200x1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
