@@ -296,6 +296,39 @@ TEST(StateDistance, CountsAndMatrixLeaveMissingStatesOut)
         std::invalid_argument);
 }
 
+// The distances of a replicate counted with the draw's weights are those of the alignment made
+// of the drawn sites, each as often as it was drawn.
+TEST(StateDistance, WeightedSitesAreTheResampledAlignment)
+{
+    using phylokit::missing_state;
+    const std::vector<std::vector<unsigned char>> rows = {{0, 4, 8, 11, missing_state, 2, 3, 7},
+                                                          {0, 5, 8, 10, 3, missing_state, 3, 7},
+                                                          {0, 4, 9, 11, 3, 2, 2, 7},
+                                                          {0, 4, 8, 11, 3, 1, 3, 3}};
+    const std::vector<unsigned long> weights = {3, 0, 1, 2, 0, 1, 0, 1};
+    phylokit::state_alignment states;
+    phylokit::state_alignment drawn;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        states.add_sequence("s" + std::to_string(i), rows[i]);
+        std::vector<unsigned char> repeated;
+        for (std::size_t s = 0; s < weights.size(); ++s)
+            repeated.insert(repeated.end(), weights[s], rows[i][s]);
+        drawn.add_sequence("s" + std::to_string(i), repeated);
+    }
+    const state_rate_matrix rates = phylokit::parse_state_rate_matrix(uneven_rates_text());
+    for (const CorrectionModel model : {CorrectionModel::Jukes, CorrectionModel::GTR}) {
+        phylokit::state_distance_options options;
+        options.model = model;
+        options.rates = rates;
+        tMatrix<double> weighted;
+        tMatrix<double> expected;
+        ProgressSink quiet;
+        phylokit::compute_state_distances(states, weighted, options, 2, quiet, nullptr, &weights);
+        phylokit::compute_state_distances(drawn, expected, options, 1, quiet);
+        EXPECT_EQ(weighted.cells, expected.cells);
+    }
+}
+
 TEST(StateDistance, APairWithoutSharedStatesNamesThePair)
 {
     using phylokit::missing_state;
