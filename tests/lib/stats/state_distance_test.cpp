@@ -329,6 +329,41 @@ TEST(StateDistance, WeightedSitesAreTheResampledAlignment)
     }
 }
 
+// Profiles of one sequence each give the sequences' own distances; a profile of two is the
+// expected table of a sequence from each.
+TEST(StateDistance, ProfilesOfSingleSequencesGiveTheirDistances)
+{
+    using phylokit::missing_state;
+    phylokit::state_alignment states;
+    states.add_sequence("a", {0, 4, 8, 11, missing_state, 2, 3, 7});
+    states.add_sequence("b", {0, 5, 8, 10, 3, missing_state, 3, 7});
+    states.add_sequence("c", {0, 4, 9, 11, 3, 2, 2, 7});
+    const state_rate_matrix rates = phylokit::parse_state_rate_matrix(uneven_rates_text());
+    for (const CorrectionModel model : {CorrectionModel::Jukes, CorrectionModel::GTR}) {
+        phylokit::state_distance_options options;
+        options.model = model;
+        options.rates = rates;
+        tMatrix<double> of_profiles;
+        tMatrix<double> of_sequences;
+        ProgressSink quiet;
+        phylokit::compute_state_distances(phylokit::state_profiles(states, {{0}, {1}, {2}}),
+                                          of_profiles, options, 2);
+        phylokit::compute_state_distances(states, of_sequences, options, 1, quiet);
+        EXPECT_EQ(of_profiles.cells, of_sequences.cells);
+    }
+    // {a, b} against c: at site 0 both have A( like c; at site 4 only b has a state.
+    const phylokit::Profile pair = phylokit::state_profiles(states, {{0, 1}, {2}});
+    EXPECT_EQ(pair[0](0, 0), 1.0);
+    EXPECT_EQ(pair[0](4, 3), 0.5);
+    EXPECT_EQ(pair[0](1, 4), 0.5);
+    EXPECT_EQ(pair[0](1, 5), 0.5);
+    EXPECT_THROW(phylokit::state_profiles(states, {{0, 3}}), std::out_of_range);
+    tMatrix<double> matrix;
+    EXPECT_THROW(phylokit::compute_state_distances(phylokit::Profile(8, 2, 4), matrix,
+                                                   phylokit::state_distance_options(), 1),
+                 std::runtime_error);
+}
+
 TEST(StateDistance, APairWithoutSharedStatesNamesThePair)
 {
     using phylokit::missing_state;
