@@ -36,4 +36,27 @@ void state_alignment::add_sequence(std::string name, std::vector<unsigned char> 
     states_.insert(states_.end(), states.begin(), states.end());
 }
 
+Profile state_profiles(const state_alignment& states, const Profile::group_list& groups)
+{
+    const unsigned long sites = states.get_num_sites();
+    for (const Profile::group& members : groups)
+        for (const unsigned long i : members)
+            if (i >= states.get_num_sequences())
+                throw std::out_of_range("state_profiles: no sequence " + std::to_string(i) +
+                                        " among " + std::to_string(states.get_num_sequences()));
+    Profile profiles(sites, groups.size(), structure_state_count);
+    for (unsigned long k = 0; k < groups.size(); ++k) {
+        Profile::SingleProfile profile = profiles[k];
+        for (const unsigned long i : groups[k]) {
+            const unsigned char* row = states.states(i);
+            for (unsigned long s = 0; s < sites; ++s)
+                if (row[s] != missing_state)
+                    profile(s, row[s]) += 1.0;
+        }
+        if (!groups[k].empty())
+            profile.normalize(groups[k].size());
+    }
+    return profiles;
+}
+
 } // namespace phylokit

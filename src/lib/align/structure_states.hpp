@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile.hpp"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -59,5 +61,12 @@ class state_alignment {
     unsigned long sites_ = 0;
     std::vector<unsigned char> states_; // sequence by sequence
 };
+
+// Profile k of groups[k], sequences of `states` by index: at every site the share of each of the
+// 12 states among the group's sequences, in 12 rows. A sequence missing at a site counts in no
+// row there, so that the shares of a site sum to the share of the group that has a state, and
+// a profile of one sequence gives the distances of that sequence (compute_state_distances).
+// Throws std::out_of_range for an index that is no sequence of `states`.
+Profile state_profiles(const state_alignment& states, const Profile::group_list& groups);
 
 } // namespace phylokit

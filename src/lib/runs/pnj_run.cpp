@@ -11,7 +11,8 @@
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 #include "split_support.hpp"
-#include "state_profiles.hpp"
+#include "state_profile_replicates.hpp"
+#include "structure_states.hpp"
 #include "tree.hpp"
 
 #include <algorithm>
@@ -241,7 +242,7 @@ class round_sites {
     virtual void replicate_distances(const std::vector<unsigned long>& counts,
                                      tMatrix<double>& matrix, AlignCode& scratch,
                                      phylokit::capped_pairs& capped) const = 0;
-    // The bytes of a replicate's profiles of `leaves` leaves (their shares of the drawn sites).
+    // The bytes a replicate holds beside its matrix for the profiles of `leaves` leaves.
     virtual long double profile_bytes(unsigned long leaves) const = 0;
     virtual std::string model_name() const = 0;
     virtual double cap() const = 0;
@@ -281,7 +282,9 @@ class base_sites : public round_sites {
     }
     long double profile_bytes(unsigned long leaves) const override
     {
-        return static_cast<long double>(leaves) * static_cast<long double>(sites()) * 4 *
+        // Each profile's differences to the drawn sites' most shared bases, a site and four
+        // values each, at most one per site.
+        return static_cast<long double>(leaves) * static_cast<long double>(sites()) * 5 *
                sizeof(double);
     }
     std::string model_name() const override { return ::model_name(model_.model); }
@@ -308,10 +311,19 @@ class structure_sites : public round_sites {
     bool has_profiles() const override { return profiles_.has_value(); }
     void take_profiles(const profile_map& leaves) override
     {
-        if (profiles_)
+        if (profiles_) {
             profiles_->refine(leaves);
-        else
-            profiles_.emplace(states_, leaves);
+            return;
+        }
+        // The sequences of each leaf, as Profile takes them from a node map.
+        Profile::group_list groups;
+        for (const auto& [number, node] : leaves) {
+            if (node->get_children().empty())
+                groups.push_back({node->get_reference_position()});
+            else
+                groups.emplace_back(node->get_split_set().begin(), node->get_split_set().end());
+        }
+        profiles_ = phylokit::state_profiles(states_, groups);
     }
     void replicate_distances(const std::vector<unsigned long>& counts, tMatrix<double>& matrix,
                              AlignCode&, phylokit::capped_pairs& capped) const override
@@ -323,18 +335,14 @@ class structure_sites : public round_sites {
         ProgressSink quiet;
         phylokit::compute_state_distances(states_, matrix, model_, 1, quiet, &capped, &counts);
     }
-    long double profile_bytes(unsigned long leaves) const override
-    {
-        return static_cast<long double>(leaves) * static_cast<long double>(sites()) *
-               phylokit::structure_state_count * sizeof(double);
-    }
+    long double profile_bytes(unsigned long) const override { return 0; }
     std::string model_name() const override { return state_model_name(model_.model); }
     double cap() const override { return model_.cap; }
 
   private:
     phylokit::state_alignment states_;
     phylokit::state_distance_options model_;
-    std::optional<phylokit::state_profiles> profiles_;
+    std::optional<Profile> profiles_;
 };
 
 // ---- One round's replicates -----------------------------------------------------------------

@@ -64,4 +64,12 @@ void compute_state_distances(const state_alignment& states, tMatrix<double>& mat
                              ProgressSink& progress, capped_pairs* capped = nullptr,
                              const std::vector<unsigned long>* weights = nullptr);
 
+// The distances between every two profiles of sequence-structure states (state_profiles): for
+// profiles i and j, F[x][y] is the sum over the sites of i's share of x times j's share of y, the
+// expected state pairs of a sequence of each. On up to `threads` threads (0: as many as the work
+// is worth), failing as the alignment form does; throws std::runtime_error when the profiles do
+// not have the 12 rows of the states.
+void compute_state_distances(const Profile& profiles, tMatrix<double>& matrix,
+                             const state_distance_options& options, unsigned threads);
+
 } // namespace phylokit

@@ -281,6 +281,7 @@ TEST(PnjRun, BuildsRoundsOfSequenceStructureStates)
     temp_file groups(lines);
     options.threshold = 101;
     const std::string alone = pnj_on(structure_clades(), options).tree;
+    EXPECT_EQ(alone, consensus_of(structure_clades(), options));
     options.groups_file = groups.path();
     EXPECT_EQ(pnj_on(structure_clades(), options).tree, alone);
 }

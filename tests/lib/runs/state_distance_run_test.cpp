@@ -1,4 +1,6 @@
+#include "bootstrap_run.hpp"
 #include "distance_run.hpp"
+#include "newick_reader.hpp"
 #include "run_failure_text.hpp"
 #include "run_inputs.hpp"
 #include "run_text.hpp"
@@ -7,6 +9,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +132,71 @@ TEST(StateDistanceRun, RefusesModelsAndRatesThatDoNotFit)
                                       "' holds 16 numbers; a 12-state rate matrix is 144 numbers",
                                   0),
               0u);
+}
+
+// Six records of nearly the same bases, in two groups of three folded differently: their bases
+// tell the groups apart hardly at all, their sequence-structure states clearly.
+std::string two_folds()
+{
+    std::mt19937 random(5);
+    const char* const bases = "ACGU";
+    std::string common;
+    for (int i = 0; i < 40; ++i)
+        common += bases[random() % 4];
+    const std::string folds[2] = {"((((((........))))))....................",
+                                  "....................((((((........))))))"};
+    std::string text;
+    for (int i = 0; i < 6; ++i) {
+        std::string row = common;
+        row[random() % 40] = bases[random() % 4];
+        text += ">" + std::string(i < 3 ? "l" : "r") + std::to_string(i % 3 + 1) + "\n" + row +
+                "\n" + folds[i / 3] + "\n";
+    }
+    return text;
+}
+
+// The taxa below each inner node of `tree`.
+std::vector<std::set<std::string>> clades_of(const newick_tree& tree)
+{
+    std::vector<std::set<std::string>> below(tree.nodes.size());
+    for (std::size_t i = tree.nodes.size(); i-- > 0;) {
+        if (tree.nodes[i].children.empty())
+            below[i].insert(tree.nodes[i].label);
+        if (i > 0)
+            below[tree.nodes[i].parent].insert(below[i].begin(), below[i].end());
+    }
+    return below;
+}
+
+TEST(StateBootstrapRun, ReplicatesOfTheStatesSupportTheirSplitWhateverTheThreads)
+{
+    temp_file file(two_folds());
+    bootstrap_options settings;
+    settings.distance.states = site_states::sequence_structure;
+    settings.replicates = 20;
+    settings.seed = 9;
+    settings.threads = 1;
+    const std::string one = run_text(run_bootstrap, file.path(), settings);
+    settings.threads = 4;
+    EXPECT_EQ(run_text(run_bootstrap, file.path(), settings), one);
+    SCOPED_TRACE(one);
+    const newick_tree tree = read_newick(one);
+    const std::vector<std::set<std::string>> clades = clades_of(tree);
+    bool found = false;
+    for (std::size_t i = 1; i < tree.nodes.size(); ++i) {
+        const std::set<std::string>& clade = clades[i];
+        if (clade == std::set<std::string>{"l1", "l2", "l3"} ||
+            clade == std::set<std::string>{"r1", "r2", "r3"}) {
+            EXPECT_EQ(tree.nodes[i].label, "100");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+
+    // Fewer than three records make no bootstrap tree.
+    temp_file two(">a\nGACUC\n(...)\n>b\nGACUC\n((.))\n");
+    EXPECT_EQ(run_failure_text([&] { run_text(run_bootstrap, two.path(), settings); }),
+              "Failure: A bootstrap tree needs at least 3 sequences; the alignment has 2.");
 }
 
 } // namespace

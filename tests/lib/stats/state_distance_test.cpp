@@ -296,6 +296,74 @@ TEST(StateDistance, CountsAndMatrixLeaveMissingStatesOut)
         std::invalid_argument);
 }
 
+// The distances of a replicate counted with the draw's weights are those of the alignment made
+// of the drawn sites, each as often as it was drawn.
+TEST(StateDistance, WeightedSitesAreTheResampledAlignment)
+{
+    using phylokit::missing_state;
+    const std::vector<std::vector<unsigned char>> rows = {{0, 4, 8, 11, missing_state, 2, 3, 7},
+                                                          {0, 5, 8, 10, 3, missing_state, 3, 7},
+                                                          {0, 4, 9, 11, 3, 2, 2, 7},
+                                                          {0, 4, 8, 11, 3, 1, 3, 3}};
+    const std::vector<unsigned long> weights = {3, 0, 1, 2, 0, 1, 0, 1};
+    phylokit::state_alignment states;
+    phylokit::state_alignment drawn;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        states.add_sequence("s" + std::to_string(i), rows[i]);
+        std::vector<unsigned char> repeated;
+        for (std::size_t s = 0; s < weights.size(); ++s)
+            repeated.insert(repeated.end(), weights[s], rows[i][s]);
+        drawn.add_sequence("s" + std::to_string(i), repeated);
+    }
+    const state_rate_matrix rates = phylokit::parse_state_rate_matrix(uneven_rates_text());
+    for (const CorrectionModel model : {CorrectionModel::Jukes, CorrectionModel::GTR}) {
+        phylokit::state_distance_options options;
+        options.model = model;
+        options.rates = rates;
+        tMatrix<double> weighted;
+        tMatrix<double> expected;
+        ProgressSink quiet;
+        phylokit::compute_state_distances(states, weighted, options, 2, quiet, nullptr, &weights);
+        phylokit::compute_state_distances(drawn, expected, options, 1, quiet);
+        EXPECT_EQ(weighted.cells, expected.cells);
+    }
+}
+
+// Profiles of one sequence each give the sequences' own distances; a profile of two is the
+// expected table of a sequence from each.
+TEST(StateDistance, ProfilesOfSingleSequencesGiveTheirDistances)
+{
+    using phylokit::missing_state;
+    phylokit::state_alignment states;
+    states.add_sequence("a", {0, 4, 8, 11, missing_state, 2, 3, 7});
+    states.add_sequence("b", {0, 5, 8, 10, 3, missing_state, 3, 7});
+    states.add_sequence("c", {0, 4, 9, 11, 3, 2, 2, 7});
+    const state_rate_matrix rates = phylokit::parse_state_rate_matrix(uneven_rates_text());
+    for (const CorrectionModel model : {CorrectionModel::Jukes, CorrectionModel::GTR}) {
+        phylokit::state_distance_options options;
+        options.model = model;
+        options.rates = rates;
+        tMatrix<double> of_profiles;
+        tMatrix<double> of_sequences;
+        ProgressSink quiet;
+        phylokit::compute_state_distances(phylokit::state_profiles(states, {{0}, {1}, {2}}),
+                                          of_profiles, options, 2);
+        phylokit::compute_state_distances(states, of_sequences, options, 1, quiet);
+        EXPECT_EQ(of_profiles.cells, of_sequences.cells);
+    }
+    // {a, b} against c: at site 0 both have A( like c; at site 4 only b has a state.
+    const phylokit::Profile pair = phylokit::state_profiles(states, {{0, 1}, {2}});
+    EXPECT_EQ(pair[0](0, 0), 1.0);
+    EXPECT_EQ(pair[0](4, 3), 0.5);
+    EXPECT_EQ(pair[0](1, 4), 0.5);
+    EXPECT_EQ(pair[0](1, 5), 0.5);
+    EXPECT_THROW(phylokit::state_profiles(states, {{0, 3}}), std::out_of_range);
+    tMatrix<double> matrix;
+    EXPECT_THROW(phylokit::compute_state_distances(phylokit::Profile(8, 2, 4), matrix,
+                                                   phylokit::state_distance_options(), 1),
+                 std::runtime_error);
+}
+
 TEST(StateDistance, APairWithoutSharedStatesNamesThePair)
 {
     using phylokit::missing_state;
