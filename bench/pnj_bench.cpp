@@ -34,7 +34,8 @@ template <class Alignment> std::string fasta_of(const Alignment& a)
 
 const temp_file& clades()
 {
-    static const temp_file file(fasta_of(clade_alignment_maker(1000, 0.01, 0.1, 0.05, 3).make(200, 20)));
+    static const temp_file file(
+        fasta_of(clade_alignment_maker(1000, 0.01, 0.1, 0.05, 3).make(200, 20)));
     return file;
 }
 

@@ -4,9 +4,9 @@
 // the case profile neighbour joining is made for: `clades` clades hang by stems `stem`
 // substitutions per site long from a random backbone whose inner branches are `basal` long,
 // and each clade's members from a random subtree whose branches are `inner` long; every length
-// is drawn between half and one and a half times its scale. Sites change along a branch under the Jukes-Cantor
-// model. Sequences are named t1, t2, ... in the order of the tree's leaves; `tree` is the
-// true tree in Newick with its lengths.
+// is drawn between half and one and a half times its scale. Sites change along a branch under the
+// Jukes-Cantor model. Sequences are named t1, t2, ... in the order of the tree's leaves; `tree` is
+// the true tree in Newick with its lengths.
 
 #include <cmath>
 #include <cstddef>
@@ -23,8 +23,7 @@ struct clade_alignment {
 
 class clade_alignment_maker {
   public:
-    clade_alignment_maker(std::size_t sites, double basal, double stem, double inner,
-                          unsigned seed)
+    clade_alignment_maker(std::size_t sites, double basal, double stem, double inner, unsigned seed)
         : sites_(sites), basal_(basal), stem_(stem), inner_(inner), random_(seed)
     {
     }

@@ -67,42 +67,40 @@ const subcommand_table<pnj_request>& pnj_table()
                 [](pnj_request& r, const std::string& text) -> std::string {
                     const std::optional<unsigned long> value = bounded_number(text, 0, 101);
                     if (!value)
-                        return "--threshold needs a whole number from 0 to 101, not '" + text +
-                               "'";
+                        return "--threshold needs a whole number from 0 to 101, not '" + text + "'";
                     r.options.threshold = static_cast<unsigned>(*value);
                     return "";
                 }),
-            valued<pnj_request>(
-                "--rounds", "R", "the number of rounds at most, 10 by default",
-                [](pnj_request& r, const std::string& text) -> std::string {
-                    const std::optional<unsigned long> value = bounded_number(text, 1, ULONG_MAX);
-                    if (!value)
-                        return "--rounds needs a whole number of 1 or more, not '" + text + "'";
-                    r.options.rounds = *value;
-                    return "";
-                }),
-            valued<pnj_request>(
-                "--group", "FILE",
-                "make profiles of the groups in FILE before the first round, one\n"
-                "line of sequence names per group, separated by blanks (a name\n"
-                "with blanks in single quotes, '' for a quote); a group's\n"
-                "sequences hang from one node without a label",
-                [](pnj_request& r, const std::string& file) -> std::string {
-                    if (file.empty() || file == "-")
-                        return "--group needs a file, not '" + file + "'";
-                    r.options.groups_file = file;
-                    return "";
-                }),
-            valued<pnj_request>(
-                "--log", "FILE",
-                "also write to FILE which clades became profiles in which round,\n"
-                "with their support; FILE is replaced only by a whole run",
-                [](pnj_request& r, const std::string& file) -> std::string {
-                    if (file.empty() || file == "-")
-                        return "--log needs a file, not '" + file + "'";
-                    r.log = file;
-                    return "";
-                }),
+            valued<pnj_request>("--rounds", "R", "the number of rounds at most, 10 by default",
+                                [](pnj_request& r, const std::string& text) -> std::string {
+                                    const std::optional<unsigned long> value =
+                                        bounded_number(text, 1, ULONG_MAX);
+                                    if (!value)
+                                        return "--rounds needs a whole number of 1 or more, not '" +
+                                               text + "'";
+                                    r.options.rounds = *value;
+                                    return "";
+                                }),
+            valued<pnj_request>("--group", "FILE",
+                                "make profiles of the groups in FILE before the first round, one\n"
+                                "line of sequence names per group, separated by blanks (a name\n"
+                                "with blanks in single quotes, '' for a quote); a group's\n"
+                                "sequences hang from one node without a label",
+                                [](pnj_request& r, const std::string& file) -> std::string {
+                                    if (file.empty() || file == "-")
+                                        return "--group needs a file, not '" + file + "'";
+                                    r.options.groups_file = file;
+                                    return "";
+                                }),
+            valued<pnj_request>("--log", "FILE",
+                                "also write to FILE which clades became profiles in which round,\n"
+                                "with their support; FILE is replaced only by a whole run",
+                                [](pnj_request& r, const std::string& file) -> std::string {
+                                    if (file.empty() || file == "-")
+                                        return "--log needs a file, not '" + file + "'";
+                                    r.log = file;
+                                    return "";
+                                }),
         };
         rows.insert(rows.end(), own.begin(), own.end());
         const auto distance = shared_rows<pnj_request, distance_options>(

@@ -2,9 +2,9 @@
 #include "example_files.hpp"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 namespace {
@@ -29,12 +29,13 @@ TEST(PnjCli, WritesTheTreeAndTheAccountOfItsRounds)
                                     "round 2: 3 leaves, whose tree is the result\n");
     const cli_result none =
         run_cli({"pnj", "--seed", "7", "--threshold", "101", "--rounds", "3", nucleotides()});
-    const cli_result consensus = run_cli({"bootstrap", "--seed", "7", "--consensus", nucleotides()});
+    const cli_result consensus =
+        run_cli({"bootstrap", "--seed", "7", "--consensus", nucleotides()});
     EXPECT_EQ(none.out, consensus.out);
 
     temp_file groups("t1 t2 t3\n");
-    const cli_result grouped =
-        run_cli({"pnj", "--seed", "7", "--group", groups.path()}, example_text("nucleotides.fasta"));
+    const cli_result grouped = run_cli({"pnj", "--seed", "7", "--group", groups.path()},
+                                       example_text("nucleotides.fasta"));
     EXPECT_EQ(grouped.status, 0);
     EXPECT_EQ(grouped.out, "((t1,t2,t3),t4,(t5,t6)100);\n");
 }

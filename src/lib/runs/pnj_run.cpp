@@ -112,8 +112,8 @@ std::vector<std::vector<unsigned long>> read_groups(const std::string& path,
         ++number;
         std::vector<unsigned long> group;
         for (const std::string& name : names_of_line(line, number)) {
-            const std::string where = "Line " + std::to_string(number) + " of the group file names " +
-                                      quoted(name) + ", ";
+            const std::string where = "Line " + std::to_string(number) +
+                                      " of the group file names " + quoted(name) + ", ";
             const auto found = index_of.find(name);
             if (found == index_of.end())
                 throw run_failure("Failure", where + "which is no sequence of the alignment.");
@@ -122,13 +122,12 @@ std::vector<std::vector<unsigned long>> read_groups(const std::string& path,
                                   where + "which more than one sequence of the alignment has.");
             const auto [earlier, fresh] = line_of.emplace(found->second, number);
             if (!fresh)
-                throw run_failure("Failure",
-                                  where + "which " +
-                                      (earlier->second == number
-                                           ? std::string("it names already.")
-                                           : "line " + std::to_string(earlier->second) +
-                                                 " groups already.") +
-                                      " A sequence can be in one group only.");
+                throw run_failure("Failure", where + "which " +
+                                                 (earlier->second == number
+                                                      ? std::string("it names already.")
+                                                      : "line " + std::to_string(earlier->second) +
+                                                            " groups already.") +
+                                                 " A sequence can be in one group only.");
             group.push_back(found->second);
         }
         if (group.empty())
@@ -303,10 +302,7 @@ class structure_sites : public round_sites {
         : states_(std::move(states)), model_(model)
     {
     }
-    const std::vector<std::string>& names() const override
-    {
-        return states_.get_sequence_names();
-    }
+    const std::vector<std::string>& names() const override { return states_.get_sequence_names(); }
     unsigned long sites() const override { return states_.get_num_sites(); }
     bool has_profiles() const override { return profiles_.has_value(); }
     void take_profiles(const profile_map& leaves) override
@@ -448,11 +444,10 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
                 data.sites.replicate_distances(counts, matrix, replicate, capped);
             }
             catch (const phylokit::pair_distance_error& e) {
-                throw run_failure("Failure",
-                                  (profiles ? leaf_pair_failure_text(e, data)
-                                            : pair_failure_text(e, data.sites.names())) +
-                                      " in bootstrap replicate " + std::to_string(r + 1) +
-                                      in_round);
+                throw run_failure("Failure", (profiles ? leaf_pair_failure_text(e, data)
+                                                       : pair_failure_text(e, data.sites.names())) +
+                                                 " in bootstrap replicate " +
+                                                 std::to_string(r + 1) + in_round);
             }
             if (capped.count > 0) {
                 const std::lock_guard<std::mutex> lock(shared);
@@ -668,8 +663,9 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
         if (clades.empty()) {
             // find_profile took the tree apart; the same splits build it again.
             result = Tree(splits, k, replicates);
-            this_round.summary += "; no clade" + reached + ", so the tree of this round is the "
-                                                          "result";
+            this_round.summary += "; no clade" + reached +
+                                  ", so the tree of this round is the "
+                                  "result";
             account.push_back(std::move(this_round));
             break;
         }
@@ -706,11 +702,11 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
                         : "support " + phylokit::support_label(clade->get_bs_v(), replicates);
                 const newick_tree clade_tree =
                     newick_of(clade->get_children(), clade.get(), names, replicates, group_nodes);
-                const auto sequences = std::count_if(
-                    clade_tree.nodes.begin(), clade_tree.nodes.end(),
-                    [](const newick_node& node) { return node.children.empty(); });
-                log << "  " << support << ", " << sequences << " sequences: "
-                    << newick_text(clade_tree) << '\n';
+                const auto sequences =
+                    std::count_if(clade_tree.nodes.begin(), clade_tree.nodes.end(),
+                                  [](const newick_node& node) { return node.children.empty(); });
+                log << "  " << support << ", " << sequences
+                    << " sequences: " << newick_text(clade_tree) << '\n';
             }
         }
         log.flush();

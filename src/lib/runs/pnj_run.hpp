@@ -53,11 +53,12 @@ struct pnj_options {
 //
 // Replicate r of round k is drawn from a generator seeded with the seed, r and k alone (the
 // first round's as `bootstrap` seeds it), so the tree depends on the seed and not on the
-// threads. The number of sequences read is told to `context` (records_read). Rounds are reported to `context` as they begin (begin, with the number of
-// replicates), and their finished replicates. Pairs capped under saturated_pairs::cap are told
-// to `context` once per round that had any. With `options.log`, the account of the rounds is
-// written there before the tree is written. Throws run_failure ("Failure") as run_bootstrap does,
-// and when the group file cannot be read, names a sequence the alignment lacks or holds twice, or
-// names a sequence more than once; throws run_cancelled when `context` cancels.
+// threads. The number of sequences read is told to `context` (records_read). Rounds are reported to
+// `context` as they begin (begin, with the number of replicates), and their finished replicates.
+// Pairs capped under saturated_pairs::cap are told to `context` once per round that had any. With
+// `options.log`, the account of the rounds is written there before the tree is written. Throws
+// run_failure ("Failure") as run_bootstrap does, and when the group file cannot be read, names a
+// sequence the alignment lacks or holds twice, or names a sequence more than once; throws
+// run_cancelled when `context` cancels.
 void run_pnj(const std::string& path, const pnj_options& options, std::ostream& out,
              run_context& context);

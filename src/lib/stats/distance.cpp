@@ -6,8 +6,8 @@
 #include "saturation_policy.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -157,8 +157,8 @@ void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
 }
 
 void compute_distances(const Profile& profiles, const std::vector<unsigned long>& site_counts,
-                       tMatrix<double>& matrix, const distance_options& options,
-                       unsigned threads, capped_pairs* capped)
+                       tMatrix<double>& matrix, const distance_options& options, unsigned threads,
+                       capped_pairs* capped)
 {
     const unsigned long n = profiles.get_num_profiles();
     if (profiles.get_num_rows() < 4 && n > 1)
@@ -167,8 +167,8 @@ void compute_distances(const Profile& profiles, const std::vector<unsigned long>
                                  std::to_string(profiles.get_num_rows()) + " rows");
     if (site_counts.size() != profiles.get_num_sites())
         throw std::invalid_argument("compute_distances: " + std::to_string(site_counts.size()) +
-                                    " site counts for " +
-                                    std::to_string(profiles.get_num_sites()) + " sites");
+                                    " site counts for " + std::to_string(profiles.get_num_sites()) +
+                                    " sites");
     start_matrix(matrix, n);
     if (capped != nullptr)
         *capped = capped_pairs();
@@ -234,8 +234,7 @@ void compute_distances(const Profile& profiles, const std::vector<unsigned long>
     if (threads == 0) {
         const double pairs = static_cast<double>(n) * static_cast<double>(n - 1) / 2;
         const double per_pair = 32.0 * static_cast<double>(differences.size()) / n;
-        threads =
-            threads_for(pairs * (per_pair + correction_cost(options.model)), work_per_thread);
+        threads = threads_for(pairs * (per_pair + correction_cost(options.model)), work_per_thread);
     }
     std::vector<row_caps> caps(n - 1);
     parallel_for(n - 1, threads, [&] {

@@ -11,8 +11,7 @@
 
 namespace phylokit {
 
-void compute_state_distances(const Profile& profiles,
-                             const std::vector<unsigned long>& site_counts,
+void compute_state_distances(const Profile& profiles, const std::vector<unsigned long>& site_counts,
                              tMatrix<double>& matrix, const state_distance_options& options,
                              unsigned threads, capped_pairs* capped)
 {
@@ -23,9 +22,9 @@ void compute_state_distances(const Profile& profiles,
                                  "their 12 rows; these profiles have " +
                                  std::to_string(profiles.get_num_rows()) + " rows");
     if (site_counts.size() != profiles.get_num_sites())
-        throw std::invalid_argument("compute_state_distances: " +
-                                    std::to_string(site_counts.size()) + " site counts for " +
-                                    std::to_string(profiles.get_num_sites()) + " sites");
+        throw std::invalid_argument(
+            "compute_state_distances: " + std::to_string(site_counts.size()) + " site counts for " +
+            std::to_string(profiles.get_num_sites()) + " sites");
     refuse_oversized_matrix(n, sizeof(double), "profiles");
     matrix = tMatrix<double>();
     matrix = tMatrix<double>(n, n);

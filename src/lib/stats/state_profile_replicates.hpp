@@ -17,8 +17,7 @@ namespace phylokit {
 // sequences with the same weights. Fails as compute_state_distances does, counting capped pairs
 // in `capped` when it is given; throws std::invalid_argument when there is not one count per
 // site.
-void compute_state_distances(const Profile& profiles,
-                             const std::vector<unsigned long>& site_counts,
+void compute_state_distances(const Profile& profiles, const std::vector<unsigned long>& site_counts,
                              tMatrix<double>& matrix, const state_distance_options& options,
                              unsigned threads, capped_pairs* capped = nullptr);
 

@@ -172,9 +172,12 @@ TEST(PnjRun, TwoSupportedCladesBecomeProfilesAndComeBackWithTheirInnerTrees)
     EXPECT_EQ(log[3].rfind("round 2: 5 leaves", 0), 0u);
 
     const std::set<std::set<std::string>> clades = clades_of(read_newick(result.tree));
-    for (const std::set<std::string>& clade :
-         {std::set<std::string>{"a1", "a2"}, {"a3", "a4"}, {"a1", "a2", "a3", "a4"}, {"b1", "b2"},
-          {"b3", "b4"}, {"b1", "b2", "b3", "b4"}})
+    for (const std::set<std::string>& clade : {std::set<std::string>{"a1", "a2"},
+                                               {"a3", "a4"},
+                                               {"a1", "a2", "a3", "a4"},
+                                               {"b1", "b2"},
+                                               {"b3", "b4"},
+                                               {"b1", "b2", "b3", "b4"}})
         EXPECT_EQ(clades.count(clade), 1u) << *clade.begin();
     // Each clade keeps its support from the round that made it.
     EXPECT_NE(result.tree.find("((a1,a2)100,(a3,a4)100)100"), std::string::npos) << result.tree;

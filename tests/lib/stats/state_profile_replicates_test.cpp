@@ -71,13 +71,13 @@ TEST(StateProfileReplicates, AreTheDistancesOfTheDrawnSites)
             EXPECT_NEAR(weighted.cells[c], built.cells[c], 1e-9 * (1 + built.cells[c]));
     }
     tMatrix<double> m;
-    EXPECT_THROW(phylokit::compute_state_distances(groups, std::vector<unsigned long>(3, 1), m,
-                                                   options, 1),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        phylokit::compute_state_distances(groups, std::vector<unsigned long>(3, 1), m, options, 1),
+        std::invalid_argument);
     phylokit::capped_pairs capped;
     EXPECT_THROW(phylokit::compute_state_distances(phylokit::Profile(200, 3, 4),
-                                                   std::vector<unsigned long>(200, 1), m,
-                                                   options, 1, &capped),
+                                                   std::vector<unsigned long>(200, 1), m, options,
+                                                   1, &capped),
                  std::runtime_error);
 }
 
