@@ -46,10 +46,9 @@ unsigned replicates_in_flight(unsigned threads, unsigned long n, unsigned long s
     const long double each = replicate_bytes(n, sites);
     if (phylokit::workers_that_fit(1, each, 0) == 0)
         throw phylokit::oversized_matrix(
-            "The input holds " + std::to_string(n) +
-            " sequences; one bootstrap replicate of "
-            "them would need " +
-            std::to_string(static_cast<unsigned long long>(each / (1024.0L * 1024.0L) + 0.5L)) +
+            "The input holds " + std::to_string(n) + " sequences; one bootstrap replicate of "
+            "them would need " + std::to_string(static_cast<unsigned long long>(
+                                     each / (1024.0L * 1024.0L) + 0.5L)) +
             " MB of memory (its distance matrix and BIONJ's copy of it), more than the " +
             std::to_string(phylokit::usable_memory_bytes() / (1024 * 1024)) +
             " MB that this run may take.");
@@ -322,10 +321,6 @@ class state_source {
     phylokit::state_distance_options model_;
     const phylokit::state_alignment states_;
 };
-
-} // namespace
-
-namespace {
 
 template <class Source>
 void bootstrap_from(Source& source, const bootstrap_options& options, std::ostream& out,

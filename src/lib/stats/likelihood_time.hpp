@@ -19,7 +19,12 @@
 // states share this code, instantiated for each size. S is the symmetrised table of state pairs
 // (S[x][y] sites where one sequence has x and the other y, plus the transpose), R the rate
 // matrix on the scale where time is counted in hundredths of a substitution per site, and
-// P(t) = exp(t R) the substitution probabilities after time t.
+// P(t) = exp(t R) the substitution probabilities after time t. P(t) comes from phylokit::exp for
+// either size: by default the diagonal Pade approximant of degree 6 with scaling and squaring
+// (Moler and Van Loan 2003; Higham 2005, SIAM J. Matrix Anal. Appl. 26:1179, bounds its backward
+// error for each degree and scaling), whose cost grows with the cube of the size, so that a
+// 12-state likelihood costs about 27 times a 4-state one. The searches use no eigenvectors, so
+// they take any rate matrix, reversible or not.
 namespace phylokit {
 namespace detail {
 
