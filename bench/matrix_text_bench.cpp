@@ -25,9 +25,12 @@
 
 namespace {
 
-// Counts what it is given and keeps none of it; samples the heap now and then.
+// Counts what it is given and keeps none of it; with `sample_heap`, samples the heap at every
+// piece of text (which costs a lock of the allocator: writers that write small pieces would be
+// measured slower than they are).
 class counting_sink : public std::streambuf {
   public:
+    explicit counting_sink(bool sample_heap = false) : sample_heap_(sample_heap) {}
     std::size_t bytes = 0;
     std::size_t most_heap = 0;
 
@@ -35,7 +38,8 @@ class counting_sink : public std::streambuf {
     std::streamsize xsputn(const char*, std::streamsize count) override
     {
         bytes += static_cast<std::size_t>(count);
-        most_heap = std::max(most_heap, heap_in_use());
+        if (sample_heap_)
+            most_heap = std::max(most_heap, heap_in_use());
         return count;
     }
     int_type overflow(int_type c) override
@@ -43,6 +47,9 @@ class counting_sink : public std::streambuf {
         ++bytes;
         return traits_type::not_eof(c);
     }
+
+  private:
+    bool sample_heap_;
 };
 
 using name_range = std::pair<const char*, const char*>;
@@ -123,7 +130,7 @@ void count_matrix_text(benchmark::State& state)
     }();
     const std::vector<std::string> names = names_of(count_records);
     const std::vector<name_range> ranges = ranges_of(names);
-    counting_sink sink;
+    counting_sink sink(true);
     const std::size_t before = heap_in_use();
     for (auto _ : state) {
         std::ostream out(&sink);
