@@ -2,7 +2,7 @@
 
 #include "range_text.hpp"
 #include "row_block_writer.hpp"
-#include "scientific_text.hpp"
+#include "printf_numbers.hpp"
 #include "tMatrix.hpp"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printf_numbers.hpp"
 #include "row_block_writer.hpp"
 
 #include <algorithm>
@@ -65,12 +66,10 @@ inline void append_value(std::string& text, std::uint32_t value, matrix_format)
 
 inline void append_value(std::string& text, double value, matrix_format format)
 {
-    char digits[400];
-    const std::to_chars_result written =
-        format == matrix_format::phylip
-            ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6)
-            : std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, written.ptr);
+    char digits[fixed_text_size];
+    text.append(digits, format == matrix_format::phylip
+                            ? put_fixed(value, 6, digits)
+                            : std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 inline void append_csv_field(std::string& text, const std::string& field)

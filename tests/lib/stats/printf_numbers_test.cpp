@@ -1,4 +1,4 @@
-#include "scientific_text.hpp"
+#include "printf_numbers.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -95,6 +95,63 @@ TEST(ScientificText, IsPrintfsTextForRandomDoubles)
             ++differences;
             ADD_FAILURE() << printf_text(value, 20) << " at precision " << p << ": "
                           << put_text(value, p) << " against " << printf_text(value, p);
+        }
+    }
+}
+
+std::string printf_fixed(double value, int precision)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", precision, value);
+    return text;
+}
+
+std::string put_fixed_text(double value, int precision)
+{
+    char text[phylokit::fixed_text_size];
+    return std::string(text, phylokit::put_fixed(value, precision, text));
+}
+
+// Fixed notation, as PHYLIP's layout writes distances: ties of every kind, large and tiny values,
+// what is no number, and random doubles of the sizes where it is converted exactly and beyond.
+TEST(FixedText, IsPrintfsText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double v : {0.0,
+                           -0.0,
+                           0.5,
+                           1.5,
+                           2.5,
+                           0.0000005,
+                           0.0000015,
+                           0.0000025,
+                           0.125,
+                           0.1234565,
+                           999999.9999995,
+                           4503599627370495.5,
+                           9007199254740993.0,
+                           1e300,
+                           -1e-300,
+                           1e-310,
+                           inf,
+                           -inf,
+                           std::nan(""),
+                           -std::nan("")})
+        for (int precision = 0; precision <= 6; ++precision)
+            EXPECT_EQ(put_fixed_text(v, precision), printf_fixed(v, precision))
+                << v << " at precision " << precision;
+    std::mt19937_64 random(9);
+    int differences = 0;
+    for (int i = 0; i < 300000 && differences < 10; ++i) {
+        const double value = i % 2 == 0
+                                 ? std::ldexp(static_cast<double>(random() >> 11), -60 + i % 110)
+                                 : std::ldexp(static_cast<double>(random() >> 40), -(i % 30));
+        const int precision = static_cast<int>(random() % 7);
+        if (put_fixed_text(value, precision) != printf_fixed(value, precision)) {
+            ++differences;
+            ADD_FAILURE() << printf_fixed(value, 20) << " at precision " << precision << ": "
+                          << put_fixed_text(value, precision) << " against "
+                          << printf_fixed(value, precision);
         }
     }
 }

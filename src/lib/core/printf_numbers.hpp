@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+// Numbers as printf writes them in the classic locale ("%.*e", "%.*f"), at the speed of integer
+// arithmetic: matrices of millions of distances are written in these notations, and the
+// general-purpose conversions cost several times more per number.
 namespace phylokit {
 
 // The room put_scientific needs: a sign, 15 digits, the point and an exponent of up to "e-324"
@@ -173,6 +176,46 @@ inline char* put_scientific(double value, int precision, char* to)
         to += kept - 1;
     }
     return detail::put_exponent(exponent, to);
+}
+
+// Writes `value` at `to` as printf's "%.*f" writes it in the classic locale with `precision`
+// (0 to 6) digits after the point, and returns the end; [to, to + fixed_text_size) must be free.
+// Values from about 2^-75 to 2^52 are converted exactly in integer arithmetic, as
+// put_scientific does; others by std::to_chars.
+constexpr std::size_t fixed_text_size = 400;
+inline char* put_fixed(double value, int precision, char* to)
+{
+    assert(precision >= 0 && precision <= 6);
+    __extension__ using wide = unsigned __int128;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const int shift = 1075 - biased; // value = m x 2^-shift
+    if (biased == 0 || biased == 0x7ff || shift <= 0 || shift >= 128)
+        return std::to_chars(to, to + fixed_text_size, value, std::chars_format::fixed, precision)
+            .ptr;
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    static constexpr std::uint64_t powers[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const wide product = static_cast<wide>(m) * powers[precision];
+    wide units = product >> shift;
+    const wide rest = product & ((wide(1) << shift) - 1);
+    const wide half = wide(1) << (shift - 1);
+    if (rest > half || (rest == half && (units & 1) != 0))
+        ++units;
+    if (bits >> 63)
+        *to++ = '-';
+    const auto whole = static_cast<std::uint64_t>(units / powers[precision]);
+    to = std::to_chars(to, to + 24, whole).ptr;
+    if (precision > 0) {
+        *to++ = '.';
+        auto fraction = static_cast<std::uint64_t>(units % powers[precision]);
+        for (int d = precision - 1; d >= 0; --d) {
+            to[d] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        to += precision;
+    }
+    return to;
 }
 
 } // namespace phylokit
