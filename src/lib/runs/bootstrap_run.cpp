@@ -6,7 +6,7 @@
 #include "distance_run.hpp"
 #include "matrix_memory.hpp"
 #include "newick_writer.hpp"
-#include "packed_part.hpp"
+#include "packed_splits.hpp"
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <charconv>
-#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -159,26 +158,6 @@ class ordered_trees {
     std::map<unsigned long, std::string> waiting_;
     unsigned long next_ = 0;
 };
-
-void pack(const phylokit::CountedSets& splits, phylokit::part_writer& part)
-{
-    part.number(static_cast<std::uint64_t>(std::distance(splits.begin(), splits.end())));
-    for (const auto& [set, count] : splits) {
-        part.number(count);
-        const std::vector<std::uint32_t> taxa(set.begin(), set.end());
-        part.values(taxa.data(), taxa.size());
-    }
-}
-
-void add_packed(phylokit::part_reader& part, phylokit::CountedSets& splits)
-{
-    for (auto sets = part.number(); sets > 0; --sets) {
-        const unsigned long count = part.number();
-        phylokit::taxon_set set;
-        part.values<std::uint32_t>(set);
-        splits.add_set(std::move(set), count);
-    }
-}
 
 std::string written(const newick_tree& tree)
 {
@@ -374,7 +353,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
             for (const auto& [set, count] : splits)
                 own.add_set(set, count);
         collections.clear();
-        pack(own, part);
+        pack_splits(own, part);
         part.text(own_trees.str());
         return std::move(part.written());
     };
@@ -388,7 +367,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
         for (std::string& own : parts) {
             phylokit::part_reader part(own);
             all_caps.add_packed(part);
-            add_packed(part, all);
+            add_packed_splits(part, all);
             if (options.support_trees)
                 *options.support_trees << part.text();
             std::string().swap(own);
