@@ -3,11 +3,10 @@
 // Only MPI's C interface is used.
 #define OMPI_SKIP_MPICXX 1
 #define MPICH_SKIP_MPICXX 1
-#include <mpi.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <mpi.h>
 #include <stdexcept>
 
 namespace phylokit {

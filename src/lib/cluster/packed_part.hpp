@@ -62,6 +62,15 @@ class part_reader {
             to.insert(to.end(), value);
         }
     }
+    // Values written by part_writer::values, copied to `to` onwards; returns how many.
+    template <class T> std::size_t values_into(T* to)
+    {
+        const std::uint64_t count = number();
+        const char* bytes = take(count * sizeof(T));
+        if (count > 0)
+            std::memcpy(to, bytes, count * sizeof(T));
+        return count;
+    }
     bool at_end() const { return at_ == part_.size(); }
 
   private:

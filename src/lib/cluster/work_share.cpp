@@ -10,19 +10,13 @@ unsigned long share_start(unsigned long count, unsigned long k, unsigned long ra
     return k * (count / ranks) + k * (count % ranks) / ranks;
 }
 
-// The pairs of the rows before row i of the triangle of n records.
-unsigned long long pairs_before(unsigned long long n, unsigned long long i)
-{
-    return i * (2 * n - i - 1) / 2;
-}
-
 // The first row before which at least `pairs` pairs lie.
 unsigned long first_row_after(unsigned long n, unsigned long long pairs)
 {
     unsigned long low = 0, high = n;
     while (low < high) {
         const unsigned long middle = low + (high - low) / 2;
-        if (pairs_before(n, middle) >= pairs)
+        if (pairs_before_row(n, middle) >= pairs)
             high = middle;
         else
             low = middle + 1;
@@ -32,6 +26,12 @@ unsigned long first_row_after(unsigned long n, unsigned long long pairs)
 
 } // namespace
 
+unsigned long long pairs_before_row(unsigned long n, unsigned long i)
+{
+    const unsigned long long rows = n, row = i;
+    return row * (2 * rows - row - 1) / 2;
+}
+
 index_range even_share(unsigned long count, unsigned rank, unsigned ranks)
 {
     return {share_start(count, rank, ranks), share_start(count, rank + 1ul, ranks)};
@@ -39,7 +39,7 @@ index_range even_share(unsigned long count, unsigned rank, unsigned ranks)
 
 index_range triangle_share(unsigned long n, unsigned rank, unsigned ranks)
 {
-    const unsigned long long total = n < 2 ? 0 : pairs_before(n, n);
+    const unsigned long long total = n < 2 ? 0 : pairs_before_row(n, n);
     const auto start = [&](unsigned long k) -> unsigned long {
         if (k == 0)
             return 0;

@@ -22,4 +22,7 @@ index_range even_share(unsigned long count, unsigned rank, unsigned ranks);
 // the rows in order.
 index_range triangle_share(unsigned long n, unsigned rank, unsigned ranks);
 
+// The pairs of the rows before row i of that triangle: where row i starts in its cells.
+unsigned long long pairs_before_row(unsigned long n, unsigned long i);
+
 } // namespace phylokit
