@@ -252,13 +252,28 @@ void write_pairs_below(std::ostream& out, const sequence_list& sequences,
 }
 
 void write_report(std::ostream& out, const sequence_list& sequences,
-                  const pairsens_options& options)
+                  const pairsens_options& options, run_context& context)
 {
     const record_names names(sequences);
-    with_cbc_classifier(options.definition, [&](const auto& classifier) {
-        phylokit::write_cbc_report(out, records_view(sequences), names.name_begin(),
-                                   names.name_end(), classifier, options.columns);
-    });
+    if (context.split().ranks() == 1) {
+        with_cbc_classifier(options.definition, [&](const auto& classifier) {
+            phylokit::write_cbc_report(out, records_view(sequences), names.name_begin(),
+                                       names.name_end(), classifier, options.columns);
+        });
+        return;
+    }
+    // Each rank writes the rows of its records for rank 0, which writes them in rank order.
+    const auto report_own_rows = [&]() -> std::string {
+        std::ostringstream own;
+        with_cbc_classifier(options.definition, [&](const auto& classifier) {
+            phylokit::write_cbc_report(own, records_view(sequences), names.name_begin(),
+                                       names.name_end(), classifier, options.columns,
+                                       own_rows(sequences, context), context.split().is_first());
+        });
+        return own.str();
+    };
+    for (const std::string& part : gathered_parts(context.split(), report_own_rows))
+        out.write(part.data(), static_cast<std::streamsize>(part.size()));
 }
 
 phylokit::species_map read_species_map(const std::string& path)
@@ -348,7 +363,7 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         write_groups(out, sequences, options, context);
         return;
     case pairsens_output::report:
-        write_report(out, sequences, options);
+        write_report(out, sequences, options, context);
         return;
     case pairsens_output::species:
         write_species(out, sequences, options, context);
