@@ -134,7 +134,7 @@ void set_pair(tMatrix<double>& matrix, unsigned long a, unsigned long b, double 
 template <class Site>
 void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
                          const distance_options& options, unsigned threads, ProgressSink& progress,
-                         capped_pairs* capped)
+                         capped_pairs* capped, const index_range& jobs)
 {
     const unsigned long n = code.get_num_sequences();
     const detail::packed_differences<Site> packed(code);
@@ -148,8 +148,9 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
     };
 
     const auto make_worker = [&] {
-        return [&, counter = detail::pair_counter<Site>(code, packed)](unsigned long job,
+        return [&, counter = detail::pair_counter<Site>(code, packed)](unsigned long k,
                                                                        loop_state& state) mutable {
+            const unsigned long job = jobs.first + k;
             const unsigned long a = job + 1;
             row_caps& row = caps[job];
             set_pair(matrix, a, 0,
@@ -167,7 +168,7 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
             }
         };
     };
-    if (parallel_for(n - 1, threads, make_worker) && reported != total)
+    if (parallel_for(jobs.size(), threads, make_worker) && reported != total)
         report(total);
     join_caps(caps, capped);
 }
@@ -193,6 +194,17 @@ void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
                        capped_pairs* capped)
 {
     const unsigned long n = code.get_num_sequences();
+    compute_distance_rows(code, matrix, options, threads, progress, capped,
+                          index_range{0, n < 2 ? 0 : n - 1});
+}
+
+void compute_distance_rows(const AlignCode& code, tMatrix<double>& matrix,
+                           const distance_options& options, unsigned threads,
+                           ProgressSink& progress, capped_pairs* capped, index_range rows)
+{
+    const unsigned long n = code.get_num_sequences();
+    rows.last = std::min(rows.last, n < 2 ? 0 : n - 1);
+    rows.first = std::min(rows.first, rows.last);
     start_matrix(matrix, n);
     if (capped != nullptr)
         *capped = capped_pairs();
@@ -206,9 +218,9 @@ void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
             threads_for(pairs * (differences + correction_cost(options.model)), work_per_thread);
     }
     if (code.get_num_sites() <= std::numeric_limits<std::uint32_t>::max())
-        fill_alignment_rows<std::uint32_t>(code, matrix, options, threads, progress, capped);
+        fill_alignment_rows<std::uint32_t>(code, matrix, options, threads, progress, capped, rows);
     else
-        fill_alignment_rows<unsigned long>(code, matrix, options, threads, progress, capped);
+        fill_alignment_rows<unsigned long>(code, matrix, options, threads, progress, capped, rows);
 }
 
 void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
