@@ -26,7 +26,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -255,7 +254,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     model = with_estimated_rates(model, options.distance, code, context);
     unsigned threads = options.threads;
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = phylokit::usable_cores();
     threads = replicates_in_flight(threads, n, code.get_num_sites());
 
     // The tree of the data itself, whose edges the replicates support; the shape is tried on

@@ -27,7 +27,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -135,7 +134,7 @@ newick_tree supported_tree(const phylokit::detail::alignment_pairs<Column>& all,
 
     unsigned threads = options.threads;
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = phylokit::usable_cores();
     const unsigned long replicates = options.replicates;
     // This process's replicates; alone, all of them.
     phylokit::work_split& split = context.split();

@@ -73,8 +73,9 @@ counted_shared(const sequence_list& sequences, const Classifier& classifier,
 {
     using count = phylokit::count_triangle::count;
     const unsigned long n = sequences.size();
-    // Rank 0 will hold the whole triangle, as one process does.
-    phylokit::refuse_oversized_matrix(n, sizeof(count) / 2, "records");
+    // Rank 0 holds the whole triangle, as one process does, and the rows of the others as they
+    // arrive: twice the triangle.
+    phylokit::refuse_oversized_matrix(n, sizeof(count), "records");
     const phylokit::index_range rows = own_rows(sequences, context);
     const unsigned long long before = phylokit::pairs_before_row(n, rows.first);
     const auto count_own_rows = [&]() -> std::string {
