@@ -24,6 +24,7 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
     catch (const std::runtime_error& e) {
         throw run_failure("Error", "Failure while parsing matrix:\n" + full_message(e));
     }
+    context.records_read(matrix.rows);
     if (matrix.rows < 3)
         throw run_failure("Error", "BIONJ needs at least 3 nodes!");
 
