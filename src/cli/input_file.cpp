@@ -35,6 +35,20 @@ bool is_stream(const std::string& argument)
            (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
+// Writes `size` bytes from `data` to `to`, the temporary file that copies `what`.
+void write_all(int to, const char* data, std::size_t size, const std::string& what)
+{
+    for (const char* at = data; at != data + size;) {
+        const ssize_t put = ::write(to, at, static_cast<std::size_t>(data + size - at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            throw std::runtime_error("Could not copy " + what + " to a temporary file: " +
+                                     system_reason(put < 0 ? errno : ENOSPC));
+        at += put;
+    }
+}
+
 // Copies all of `from` to `to`; throws with the system's reason, or when the copy would pass
 // `limit` bytes.
 void copy_all(int from, int to, const std::string& what, unsigned long long limit)
@@ -55,15 +69,7 @@ void copy_all(int from, int to, const std::string& what, unsigned long long limi
                 "Could not copy " + what + ": it holds more than " +
                 std::to_string(limit / (1024 * 1024)) +
                 " MB, the memory this run may take; give it as a file instead");
-        for (const char* at = buffer; at != buffer + got;) {
-            const ssize_t put = ::write(to, at, static_cast<std::size_t>(buffer + got - at));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                throw std::runtime_error("Could not copy " + what + " to a temporary file: " +
-                                         system_reason(put < 0 ? errno : ENOSPC));
-            at += put;
-        }
+        write_all(to, buffer, static_cast<std::size_t>(got), what);
     }
 }
 
@@ -78,20 +84,6 @@ int unlinked_temporary_file(const std::string& what, std::string& name)
                                  system_reason(errno));
     ::unlink(name.c_str());
     return fd;
-}
-
-void write_all(int to, const std::string& text, const std::string& what)
-{
-    for (const char* at = text.data(); at != text.data() + text.size();) {
-        const ssize_t put =
-            ::write(to, at, static_cast<std::size_t>(text.data() + text.size() - at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            throw std::runtime_error("Could not copy " + what + " to a temporary file: " +
-                                     system_reason(put < 0 ? errno : ENOSPC));
-        at += put;
-    }
 }
 
 // The whole of the file that `name` stands for, or nothing when it cannot be read.
@@ -188,7 +180,7 @@ std::unique_ptr<input_file> input_file::shared(const std::string& argument,
     std::string name;
     const int fd = unlinked_temporary_file(what, name);
     input->copy_ = std::make_unique<open_file_name>(standard_input ? name : argument, fd);
-    write_all(fd, sent, what);
+    write_all(fd, sent.data(), sent.size(), what);
     input->path_ = input->copy_->name();
     input->standard_input_ = standard_input;
     return input;
