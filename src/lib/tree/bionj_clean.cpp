@@ -457,6 +457,18 @@ newick_tree bionj(tMatrix<double>&& matrix, const std::vector<std::string>& name
     return build_tree(s, names, taxa, progress);
 }
 
+newick_tree bionj(bionj_tables&& tables, const std::vector<std::string>& names,
+                  std::vector<std::uint32_t>& taxa, ProgressSink& progress)
+{
+    const std::size_t n = tables.taxa();
+    if (n < 3)
+        throw std::runtime_error("BIONJ needs at least 3 nodes!");
+    if (names.size() < n)
+        throw std::runtime_error("BIONJ needs one name per matrix row");
+    bionj_state s(std::move(tables));
+    return build_tree(s, names, taxa, progress);
+}
+
 void bionj(const tMatrix<double>& matrix, CountedSets& counted_sets, ProgressSink& progress)
 {
     check_matrix(matrix);
