@@ -67,6 +67,13 @@ struct bionj_state {
         return a < b ? var[upper_start(a) + (b - a - 1)] : var[upper_start(b) + (a - b - 1)];
     }
 
+    // Where row p of each triangle starts, indexed by the other slot q: dist[dist_row(p) + q]
+    // is d(p, q) for q < p, var[var_row(p) + q] is v(p, q) for q > p. The variance index wraps
+    // round for p = 0 and comes right again once q is added. The join steps walk rows through
+    // these, a contiguous row part and a column part whose rows they step through.
+    static std::size_t dist_row(std::size_t p) { return row_start(p); }
+    std::size_t var_row(std::size_t p) const { return upper_start(p) - p - 1; }
+
     // Raises `largest` to the magnitude of a distance about to be held; a distance that is not
     // a number makes it NaN for good.
     void note_distance(double x) { note_magnitude(largest, x); }
