@@ -330,9 +330,14 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, pair_cho
         if (s.active[i] && i != lowest && lower_[i] != unknown && lower_[i] <= least + reach)
             waiting_.push_back(i);
     }
-    std::sort(waiting_.begin(), waiting_.end(),
-              [this](std::size_t x, std::size_t y) { return lower_[x] < lower_[y]; });
-    for (std::size_t i : waiting_) {
+    // Lowest floor first, from a heap: once the smallest estimate has fallen, most of the
+    // waiting rows lie out of reach, and they are never put in order.
+    const auto higher = [this](std::size_t x, std::size_t y) { return lower_[x] > lower_[y]; };
+    std::make_heap(waiting_.begin(), waiting_.end(), higher);
+    while (!waiting_.empty()) {
+        std::pop_heap(waiting_.begin(), waiting_.end(), higher);
+        const std::size_t i = waiting_.back();
+        waiting_.pop_back();
         if (lower_[i] > least + reach)
             break;
         scan_row(s, i);
