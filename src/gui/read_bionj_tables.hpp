@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,11 @@ inline bool read_bionj_tables(const std::string& path, phylokit::bionj_tables& t
                               std::vector<std::string>& names);
 
 namespace detail {
+
+constexpr bool little_endian_words()
+{
+    return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+}
 
 inline bool is_field_end(char c)
 {
@@ -55,11 +61,53 @@ inline const char* past_line_break(const char* p, const char* end)
     return nullptr;
 }
 
+// The count of leading digits of the 8 bytes at p (8 when all are), and in `digits` their
+// value when fewer than 8. Eight bytes are read at once and looked at side by side: a byte is a
+// digit when its high half is 3 and stays 3 with 6 added. A carry out of a byte above "9" can
+// only spoil the bytes after it, which lie past the first one that is no digit.
+inline unsigned leading_digits(const char* p, std::uint64_t& digits)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    if constexpr (!little_endian_words())
+        word = __builtin_bswap64(word);
+    const std::uint64_t high = word & (0xf0 * ones);
+    const std::uint64_t shifted = ((word + 0x06 * ones) & (0xf0 * ones)) >> 4;
+    const std::uint64_t other = (high | shifted) ^ (0x33 * ones);
+    if (other == 0)
+        return 8;
+    const unsigned count = static_cast<unsigned>(__builtin_ctzll(other)) / 8;
+    if (count == 0)
+        return 0;
+    // The digits moved to the top of the word, first digit lowest, zeros below them, and
+    // gathered by pairs, fours and eights.
+    std::uint64_t v = ((word - 0x30 * ones) & ((std::uint64_t(1) << (8 * count)) - 1))
+                      << (64 - 8 * count);
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
+         (((v >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32)))) >>
+        32;
+    digits = v;
+    return count;
+}
+
 // The value of the field at p, and the end of the field; nullptr when the field is no matrix
 // value. A whole number, which nearly every matrix holds, is read in the pass that finds its
-// end; anything else goes through matrix_value.
+// end, up to 7 digits eight bytes at a time; anything else goes through matrix_value.
 inline const char* read_field_value(const char* p, const char* end, double& value)
 {
+    if (end - p >= 9) {
+        const bool minus = *p == '-';
+        std::uint64_t digits = 0;
+        const unsigned count = leading_digits(p + minus, digits);
+        const char* q = p + minus + count;
+        if (count > 0 && count < 8 && is_field_end(*q)) {
+            const auto whole = static_cast<long long>(digits);
+            value = static_cast<double>(minus ? -whole : whole);
+            return q;
+        }
+    }
     const char* q = p;
     const bool negative = q != end && *q == '-';
     if (negative)
