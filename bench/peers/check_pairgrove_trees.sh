@@ -31,7 +31,6 @@ check() {
         ! cmp -s "$work/old.err" "$work/new.err"; then
         differing=$((differing + 1))
         echo "differs: $2 (status $status_old against $status_new)"
-        cp "$1" "$work/../pairgrove-differs-$differing.txt" 2>/dev/null || true
     fi
 }
 
