@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
