@@ -31,6 +31,8 @@ struct RunState {
     std::string question;
     std::optional<bool> answer;
     bool finished = false;
+    std::optional<unsigned long> records;
+    std::vector<std::string> notices;
     std::string result;
     std::exception_ptr error;
 
@@ -59,6 +61,18 @@ int barValue(unsigned long value, unsigned long total)
 } // namespace
 
 RunContext::RunContext(std::shared_ptr<RunState> state) : state_(std::move(state)) {}
+
+void RunContext::records_read(unsigned long records)
+{
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->records = records;
+}
+
+void RunContext::tell(const std::string& notice)
+{
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->notices.push_back(notice);
+}
 
 void RunContext::begin(unsigned long total)
 {
@@ -109,7 +123,7 @@ BackgroundRunner::~BackgroundRunner()
     }
 }
 
-std::string BackgroundRunner::run(const RunTexts& runTexts, Job job, Question question)
+RunOutcome BackgroundRunner::run(const RunTexts& runTexts, Job job, Question question)
 {
     assert(!isRunning() && "one run at a time");
     auto state = std::make_shared<RunState>(this);
@@ -156,7 +170,7 @@ std::string BackgroundRunner::run(const RunTexts& runTexts, Job job, Question qu
     }
     if (state->error)
         std::rethrow_exception(state->error);
-    return std::move(state->result);
+    return {std::move(state->result), state->records, std::move(state->notices)};
 }
 
 void BackgroundRunner::cancel()

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,12 +24,15 @@ class RunContext : public run_context {
   public:
     explicit RunContext(std::shared_ptr<RunState> state);
 
+    void records_read(unsigned long records) override;
     void begin(unsigned long total) override;
     bool update(unsigned long step, const std::string& message) override;
 
     // Has the question shown on the window's thread and waits for the answer. Throws
     // run_cancelled when the run is cancelled before an answer comes.
     bool ask(const std::string& question) override;
+    // Kept for the window, which shows it once the run has ended.
+    void tell(const std::string& notice) override;
 
   private:
     std::shared_ptr<RunState> state_;
@@ -40,6 +44,14 @@ struct RunTexts {
     QString title;
     QString reading;
     QString working;
+};
+
+// What a run that ended well gives: its text, how many records it said it read (nothing when
+// it said none), and what it told beside its text, in the order told.
+struct RunOutcome {
+    std::string text;
+    std::optional<unsigned long> records;
+    std::vector<std::string> notices;
 };
 
 // Runs the window's tool runs on a worker thread, so that the window goes on repainting, moving
@@ -67,11 +79,11 @@ class BackgroundRunner : public QObject {
 
     bool isRunning() const { return current != nullptr; }
 
-    // Runs `job` on a new worker thread and returns its text once it has ended. Throws what the
+    // Runs `job` on a new worker thread and returns its outcome once it has ended. Throws what the
     // job threw, or run_cancelled when the run was cancelled (by the dialog's Cancel, by
     // cancel(), or because the application is quitting). Must not be called while a run is
     // going on.
-    std::string run(const RunTexts& texts, Job job, Question ask = {});
+    RunOutcome run(const RunTexts& texts, Job job, Question ask = {});
 
     // Ends the current run as its Cancel button does; nothing when no run is going on.
     void cancel();

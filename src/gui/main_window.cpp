@@ -1,12 +1,16 @@
 #include "main_window.hpp"
 
 #include "background_runner.hpp"
+#include "cbcmap_run.hpp"
+#include "heat_map_view.hpp"
 #include "newick_reader.hpp"
 #include "pairgrove_run.hpp"
+#include "pairsens_choices.hpp"
 #include "pairsens_run.hpp"
 #include "parse_distance_matrix.hpp"
 #include "preferences_dialog.hpp"
 #include "run_text.hpp"
+#include "text_error.hpp"
 #include "tree_window.hpp"
 #include "ui_about_dialog.h"
 #include "ui_main_window.h"
@@ -15,9 +19,12 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,11 +32,14 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStringDecoder>
 #include <QTextEdit>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -100,19 +110,125 @@ QString fromBytes(const std::string& bytes)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// Whether every character of `font` is as wide as any other, as far as the panes' text goes.
+// QFontInfo::fixedPitch() is not asked: it trusts fontconfig's spacing property, which some
+// monospace fonts (Noto Sans Mono) lack.
+bool hasFixedPitch(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+    return width > 0 && metrics.horizontalAdvance(QLatin1Char('i')) == width &&
+           metrics.horizontalAdvance(QLatin1Char('.')) == width;
+}
+
+// The platform's fixed-pitch font for the panes, so that matrices and structures line up as
+// the desktop shows code; Courier (or whatever the font system matches to a typewriter font)
+// where the platform's font is not fixed-pitch after all.
+QFont paneFont()
+{
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (hasFixedPitch(system))
+        return system;
+    QFont courier(QStringLiteral("Courier"));
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setFixedPitch(true);
+    return courier;
+}
+
+// Strict CT reading refuses what lenient reading takes, which the boxes of strict CT failures
+// point out in a last line. helixor-cli says nothing of the kind: it has --lenient.
+const char* const lenientHint = QT_TRANSLATE_NOOP(
+    "MainWindow", "Lenient CT reading (Edit menu) reads headers without an energy and the forms "
+                  "other programs write.");
+
+// Hands a run's reports on to `to`, with the lenient hint after the question of a partial read.
+class LenientHintContext : public run_context {
+  public:
+    explicit LenientHintContext(run_context& to) : to_(to) {}
+    void records_read(unsigned long records) override { to_.records_read(records); }
+    void begin(unsigned long total) override { to_.begin(total); }
+    bool update(unsigned long step, const std::string& message) override
+    {
+        return to_.update(step, message);
+    }
+    bool ask(const std::string& question) override
+    {
+        return to_.ask(question +
+                       QCoreApplication::translate("MainWindow", lenientHint).toStdString());
+    }
+    void tell(const std::string& notice) override { to_.tell(notice); }
+
+  private:
+    run_context& to_;
+};
+
+// The foldConv run, whose failures and question gain the lenient hint when it reads CT text
+// strictly.
+std::string foldConvText(const std::string& path, ct_reading reading, run_context& context)
+{
+    if (reading == ct_reading::lenient)
+        return run_text(run_foldconv, path, foldconv_options{reading}, context);
+    LenientHintContext hinting(context);
+    try {
+        return run_text(run_foldconv, path, foldconv_options{reading}, hinting);
+    }
+    catch (const run_failure& failure) {
+        // The run's only failure of its own: no reader took the text, the CT reader first.
+        throw run_failure(failure.title(),
+                          failure.message() +
+                              QCoreApplication::translate("MainWindow", lenientHint).toStdString());
+    }
+}
+
+// The CBC tree of the alignment at `path`, every branch annotated with its CBCs and hemi-CBCs
+// as "cbcmap --tree-out" writes them, on the definition and columns of the tree.
+std::string mappedCbcTree(const std::string& path, const cbctree_options& options,
+                          run_context& context)
+{
+    const std::string tree = run_text(run_cbctree, path, options, context);
+    // cbcmap reads its tree from a file; this one goes when the run ends, also on a worker
+    // whose run was cancelled.
+    QTemporaryFile treeFile(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("helixor-cbctree-XXXXXX.nwk")));
+    if (!treeFile.open() || !writeAndClose(treeFile, QByteArray::fromStdString(tree)))
+        throw run_failure("Failure", "Could not write contents to temporary file");
+    std::ostringstream annotated;
+    cbcmap_options mapping;
+    mapping.tree = nativePath(treeFile);
+    mapping.definition = options.definition;
+    mapping.columns = options.columns;
+    mapping.tree_out = &annotated;
+    // Only the annotated tree is drawn; the table of the branches is not needed.
+    run_text(run_cbcmap, path, mapping, context);
+    return annotated.str();
+}
+
+// "1.3 s", or "42 ms" under a second.
+QString durationText(qint64 milliseconds)
+{
+    if (milliseconds < 1000)
+        return QCoreApplication::translate("MainWindow", "%1 ms").arg(milliseconds);
+    return QCoreApplication::translate("MainWindow", "%1 s")
+        .arg(static_cast<double>(milliseconds) / 1000, 0, 'f', 1);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()),
       tools{[](const std::string& path, const RunSettings& settings, run_context& context) {
-                return run_text(run_foldconv, path, foldconv_options{settings.ctReading}, context);
+                return foldConvText(path, settings.ctReading, context);
             },
-            [](const std::string& path, const RunSettings&, run_context& context) {
-                return run_text(run_pairsens, path, pairsens_options(), context);
+            // The very run of helixor-cli pairsens, so the pane shows what it prints.
+            [](const std::string& path, const RunSettings& settings, run_context& context) {
+                return run_text(run_pairsens, path, settings.pairSens, context);
             },
             [](const std::string& path, const RunSettings&, run_context& context) {
                 return run_text(run_pairgrove, path, pairgrove_options(parse_distance_matrix),
                                 context);
+            },
+            [](const std::string& path, const RunSettings& settings, run_context& context) {
+                return mappedCbcTree(path, settings.cbcTree, context);
             }},
       treeFile(QDir(QDir::tempPath()).filePath(QStringLiteral("helixor-tree-XXXXXX.nwk")))
 {
@@ -121,14 +237,15 @@ MainWindow::MainWindow(QWidget* parent)
     tabs = {
         {ui->foldConvInput,
          ui->foldConvOutput,
-         tr("CT Files (*.ct);;All files (*)"),
+         tr("CT Files (*.ct);;Bracket dot bracket (*.bdb *.xfasta *.fasta *.fa *.dot "
+            "*.bracket);;Stockholm (*.sto *.stk *.sth *.stockholm);;All files (*)"),
          &ToolLogic::foldConv,
          {tr("foldConv"), tr("Converting the structures..."), QString()},
          QMessageBox::Warning,
          tr("Error"),
          tr("Could not save data to temporary file"),
          tr("Continue transform?"),
-         false},
+         QString()},
         {ui->pairSensInput,
          ui->pairSensOutput,
          tr("Marna/RnaForester files (*.txt);;Fasta with structure information "
@@ -140,7 +257,7 @@ MainWindow::MainWindow(QWidget* parent)
          tr("Failure"),
          tr("Could not write contents to temporary file"),
          QString(),
-         true},
+         QString()},
         {ui->pairGroveInput,
          ui->pairGroveOutput,
          tr("Text Files (*.txt);; All files (*)"),
@@ -150,22 +267,21 @@ MainWindow::MainWindow(QWidget* parent)
          tr("Failure"),
          tr("Could not write contents to temporary file"),
          QString(),
-         false},
+         QString()},
     };
     setWindowIcon(QIcon(QStringLiteral(":/images/starlight.xpm")));
     setInputsEditable(false);
     runner = std::make_unique<BackgroundRunner>(this);
     setAcceptDrops(true);
+    const QFont fixedPitch = paneFont();
     for (QTextEdit* pane : {ui->foldConvInput, ui->foldConvOutput, ui->pairSensInput,
                             ui->pairSensOutput, ui->pairGroveInput, ui->pairGroveOutput}) {
-        // Where no Courier is installed, the system's monospace font stands in, not whatever
-        // font the family name happens to match.
-        QFont font = pane->font();
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
-        pane->setFont(font);
+        pane->setFont(fixedPitch);
         pane->viewport()->installEventFilter(this);
     }
+    // A matrix in the pairSens output can be seen as a heat map, in the order of the pairGrove
+    // tree when there is one of its records.
+    addHeatMapView(ui->pairSensOutput, ui->pairGroveOutput);
 
     connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::open);
     connect(ui->actionSaveAs, &QAction::triggered, this, &MainWindow::saveAs);
@@ -174,7 +290,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(ui->actionRun, &QAction::triggered, this, &MainWindow::run);
     connect(ui->actionShowTree, &QAction::triggered, this, &MainWindow::showTree);
     connect(ui->actionDrawTree, &QAction::triggered, this, &MainWindow::drawTree);
+    connect(ui->pairSensChoices->cbcTreeAction(), &QAction::triggered, this, &MainWindow::cbcTree);
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &MainWindow::showOpenedFileInTitle);
     for (QLabel* link : {ui->linkAlignora, ui->linkMarna, ui->linkRnaForester})
         connect(link, &QLabel::linkActivated, this, &MainWindow::openLink);
     connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::about);
@@ -302,7 +420,20 @@ bool MainWindow::loadInputFile(const QString& path)
         return false;
     // Always plain text: a file that starts with a tag must not be rendered as HTML.
     pane->setPlainText(normalizeLineBreaks(decodeText(bytes)));
+    tabs[static_cast<std::size_t>(ui->tabWidget->currentIndex())].openedFile =
+        QFileInfo(path).fileName();
+    showOpenedFileInTitle();
     return true;
+}
+
+void MainWindow::showOpenedFileInTitle()
+{
+    const ToolTab* tab = currentTab();
+    const QString application = QStringLiteral("helixor");
+    if (tab == nullptr || tab->openedFile.isEmpty())
+        setWindowTitle(application);
+    else
+        setWindowTitle(tr("%1 - %2").arg(tab->openedFile, application));
 }
 
 void MainWindow::saveAs()
@@ -376,14 +507,45 @@ void MainWindow::drawTree()
                 tr("The pairGrove output holds no tree to draw.\n") + QString::fromUtf8(e.what()));
         return;
     }
+    drawInTreeWindow(std::move(tree), QString(), tr("Draw Tree"),
+                     tr("The tree in the pairGrove output cannot be drawn.\n"));
+}
+
+void MainWindow::cbcTree()
+{
+    if (isRunning())
+        return;
+    const std::optional<FinishedRun> finished =
+        runInBackground(tabs[pairSensTab], &ToolLogic::cbcTree,
+                        {tr("CBC Tree"), tr("Reading the alignment..."),
+                         tr("Building the trees of the replicates...")});
+    if (!finished)
+        return;
+    newick_tree tree;
+    try {
+        tree = read_newick(finished->outcome.text);
+    }
+    catch (const std::runtime_error& e) {
+        showBox(QMessageBox::Critical, tr("CBC Tree"),
+                tr("The CBC tree cannot be read.\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    drawInTreeWindow(std::move(tree), tr("CBC tree"), tr("CBC Tree"),
+                     tr("The CBC tree cannot be drawn.\n"));
+}
+
+void MainWindow::drawInTreeWindow(newick_tree tree, const QString& title, const QString& boxTitle,
+                                  const QString& cannotDraw)
+{
     const QString problem = PhylogramDrawing(tree, QApplication::font()).whyNotDrawable();
     if (!problem.isEmpty()) {
-        showBox(QMessageBox::Warning, tr("Draw Tree"),
-                tr("The tree in the pairGrove output cannot be drawn.\n") + problem);
+        showBox(QMessageBox::Warning, boxTitle, cannotDraw + problem);
         return;
     }
     auto* window = new TreeWindow(std::move(tree), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!title.isEmpty())
+        window->setWindowTitle(title);
     window->show();
 }
 
@@ -453,19 +615,65 @@ bool MainWindow::runTool(int index)
     if (index < 0 || static_cast<std::size_t>(index) >= tabs.size())
         return false;
     const ToolTab& tab = tabs[static_cast<std::size_t>(index)];
+    const std::optional<FinishedRun> finished = runInBackground(tab, tab.tool, tab.texts);
+    if (!finished)
+        return false;
+    tab.output->setPlainText(fromBytes(finished->outcome.text));
+    // Only a matrix is offered to the pairGrove input; any other pairSens output in the pane
+    // takes back the offer of an earlier matrix.
+    if (index == pairSensTab)
+        newPairSensOutput = PairSensChoices::isMatrix(finished->settings.pairSens.output);
+    return true;
+}
+
+std::optional<MainWindow::RunSettings> MainWindow::runSettings(Tool ToolLogic::*tool)
+{
+    // The reading mode lasts as long as the window; the pairSens choices are stored.
+    RunSettings settings;
+    settings.ctReading =
+        ui->actionLenientCtReading->isChecked() ? ct_reading::lenient : ct_reading::strict;
+    const PairSensChoices& choices = *ui->pairSensChoices;
+    try {
+        if (tool == &ToolLogic::pairSens)
+            settings.pairSens = choices.options();
+        if (tool == &ToolLogic::cbcTree) {
+            settings.cbcTree.definition = choices.definition();
+            settings.cbcTree.columns = choices.columns();
+            settings.cbcTree.replicates = choices.replicates();
+            // A fresh seed for every tree, told in the status bar so that helixor-cli cbctree
+            // --seed can draw the same replicates again.
+            std::random_device device;
+            settings.cbcTree.seed = (static_cast<std::uint64_t>(device()) << 32) | device();
+        }
+    }
+    catch (const text_error& e) {
+        showBox(QMessageBox::Warning, tr("pairSens"), fromBytes(e.message()));
+        return std::nullopt;
+    }
+    return settings;
+}
+
+std::optional<MainWindow::FinishedRun>
+MainWindow::runInBackground(const ToolTab& tab, Tool ToolLogic::*tool, const RunTexts& texts)
+{
     const QString text = tab.input->toPlainText();
     if (text.isEmpty())
-        return false;
+        return std::nullopt;
+    // No word of an earlier run stays once this one has started, whatever becomes of it.
+    statusBar()->clearMessage();
+    const std::optional<RunSettings> chosen = runSettings(tool);
+    if (!chosen)
+        return std::nullopt;
+    const RunSettings& settings = *chosen;
+    QElapsedTimer clock;
+    clock.start();
+    RunOutcome outcome;
     try {
         QTemporaryFile file;
         if (!writeRunFile(file, text)) {
             showBox(tab.fileFailureIcon, tab.fileFailureTitle, tab.fileFailureText);
-            return false;
+            return std::nullopt;
         }
-        // The reading mode lasts as long as the window: only the viewer settings are stored.
-        RunSettings settings;
-        settings.ctReading =
-            ui->actionLenientCtReading->isChecked() ? ct_reading::lenient : ct_reading::strict;
         BackgroundRunner::Question ask;
         if (!tab.questionTitle.isEmpty())
             ask = [this, title = tab.questionTitle](const std::string& question) {
@@ -474,24 +682,45 @@ bool MainWindow::runTool(int index)
                                QMessageBox::No) == QMessageBox::Yes;
             };
         // The worker gets its own copies: a cancelled run may outlive this frame.
-        const std::string result = runner->run(
-            tab.texts,
-            [tool = tools.*tab.tool, settings, path = nativePath(file)](RunContext& context) {
-                return tool(path, settings, context);
+        outcome = runner->run(
+            texts,
+            [run = tools.*tool, settings, path = nativePath(file)](RunContext& context) {
+                return run(path, settings, context);
             },
             ask);
-        tab.output->setPlainText(fromBytes(result));
     }
     catch (const run_cancelled&) {
-        return false;
+        return std::nullopt;
     }
     catch (...) {
         showRunFailure(current_run_failure());
-        return false;
+        return std::nullopt;
     }
-    if (tab.offersOutput)
-        newPairSensOutput = true;
-    return true;
+    const qint64 took = clock.elapsed();
+
+    QString status = texts.title + QStringLiteral(": ");
+    if (outcome.records) {
+        const unsigned long n = *outcome.records;
+        if (tool == &ToolLogic::pairGrove)
+            status += n == 1 ? tr("1 taxon read") : tr("%1 taxa read").arg(n);
+        else
+            status += n == 1 ? tr("1 record read") : tr("%1 records read").arg(n);
+        status += QStringLiteral(", ");
+    }
+    status += durationText(took);
+    if (tool == &ToolLogic::cbcTree)
+        status += tr(", seed %1").arg(settings.cbcTree.seed);
+    statusBar()->showMessage(status);
+
+    // What the run told beside its text (the names a species map and the alignment do not
+    // share) would go to standard error from helixor-cli.
+    if (!outcome.notices.empty()) {
+        QStringList notices;
+        for (const std::string& notice : outcome.notices)
+            notices << fromBytes(notice);
+        showBox(QMessageBox::Information, texts.title, notices.join(u'\n'));
+    }
+    return FinishedRun{std::move(outcome), settings};
 }
 
 void MainWindow::about()

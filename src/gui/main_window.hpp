@@ -1,7 +1,9 @@
 #pragma once
 
 #include "background_runner.hpp"
+#include "cbctree_run.hpp"
 #include "foldconv_run.hpp"
+#include "pairsens_run.hpp"
 #include "run_context.hpp"
 #include "run_failure.hpp"
 
@@ -11,11 +13,14 @@
 #include <QTemporaryFile>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QMimeData;
 class QTextEdit;
+class TreeWindow;
+struct newick_tree;
 
 namespace Ui {
 class MainWindow;
@@ -23,7 +28,10 @@ class MainWindow;
 
 // The program's single window: three tool tabs (foldConv, pairSens, pairGrove), each with an
 // input pane above an output pane. Open fills the current tab's input pane, Save as writes the
-// current tab's output pane, Run starts the current tab's tool.
+// current tab's output pane, Run starts the current tab's tool. The pairSens tab's row of
+// choices says what its runs count and show; CBC Tree draws the CBC tree of its input. The
+// status bar tells how many records the last run read and how long it took, the title which
+// file was last opened in the current tab.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -32,9 +40,10 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     // What open() does once the user has chosen a file: fill the current tab's input pane with
-    // the file's text, read-only pane or not. Paths that are not regular files (a FIFO would
-    // block, a device never ends) and unreadable files leave the pane as it was, without a
-    // message. Returns true when the pane was filled.
+    // the file's text, read-only pane or not, and show the file's name in the title while the
+    // tab is current. Paths that are not regular files (a FIFO would block, a device never ends)
+    // and unreadable files leave the pane as it was, without a message. Returns true when the
+    // pane was filled.
     bool loadInputFile(const QString& path);
 
     // What saveAs() does once the user has chosen a path: replace the file with the current
@@ -53,6 +62,10 @@ class MainWindow : public QMainWindow {
     void showTree();
     // Draws the tree of the pairGrove output pane in a window of its own, or says why it cannot.
     void drawTree();
+    // Builds the CBC tree of the pairSens input with the replicates of the tab's choices (as
+    // helixor-cli cbctree does), maps the CBCs and hemi-CBCs onto its branches (cbcmap) and
+    // draws it in a window of its own.
+    void cbcTree();
     void run();
     void about();
     void help();
@@ -73,6 +86,9 @@ class MainWindow : public QMainWindow {
     // What the window's menus choose for the runs, taken when a run starts.
     struct RunSettings {
         ct_reading ctReading = ct_reading::strict;
+        // The pairSens tab's choices, for its runs.
+        pairsens_options pairSens;
+        cbctree_options cbcTree;
     };
     // The run logic of a tool, shared with helixor-cli: it takes the path of a file holding the
     // input pane's text, the settings and the context of its run (progress, and the question
@@ -85,6 +101,8 @@ class MainWindow : public QMainWindow {
         Tool foldConv;
         Tool pairSens;
         Tool pairGrove;
+        // The CBC tree of the pairSens input, with its branches annotated by cbcmap.
+        Tool cbcTree;
     };
     // One tab of the window: its panes, what Open offers, and how its tool runs.
     struct ToolTab {
@@ -99,8 +117,13 @@ class MainWindow : public QMainWindow {
         QString fileFailureText;
         // The title of the box that asks the tool's question; empty when the tool asks none.
         QString questionTitle;
-        // Whether a new output is offered to the pairGrove input (see tabChanged).
-        bool offersOutput;
+        // The name of the file last loaded into the input pane, for the window's title.
+        QString openedFile;
+    };
+    // A run that ended well: its outcome and the settings it ran with.
+    struct FinishedRun {
+        RunOutcome outcome;
+        RunSettings settings;
     };
 
     // The tabs' indices in the tab widget.
@@ -118,6 +141,20 @@ class MainWindow : public QMainWindow {
     // and the temporary directory as they were: a rejection or any other error shows its box, a
     // cancelled run leaves them alone without a box.
     bool runTool(int index);
+    // The part of the run path that every run shares, Run's and CBC Tree's: runs `tool` of
+    // `tab` with the progress texts `texts` and says in the status bar what it read. Nothing
+    // when the input pane is empty, after the box of a failure, and when the run was cancelled.
+    std::optional<FinishedRun> runInBackground(const ToolTab& tab, Tool ToolLogic::*tool,
+                                               const RunTexts& texts);
+    // The menus' settings and, for the runs of the pairSens tab, its choices; nothing, after a
+    // box that says why, when the choices give no options.
+    std::optional<RunSettings> runSettings(Tool ToolLogic::*tool);
+    // Draws `tree` in a window of its own titled `title`, or says in a box titled `boxTitle`
+    // that it cannot (after `cannotDraw`, a line of the reason).
+    void drawInTreeWindow(newick_tree tree, const QString& title, const QString& boxTitle,
+                          const QString& cannotDraw);
+    // "<file> - helixor" for the file last opened in the current tab, or "helixor".
+    void showOpenedFileInTitle();
     // Starts the selected tree viewer on `fileName`, or says that none is selected.
     void startTreeViewer(QString fileName);
 

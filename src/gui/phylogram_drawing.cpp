@@ -41,6 +41,19 @@ QString cbcLegend()
         "PhylogramDrawing", "Branch with at least one CBC (CBCs and hemi-CBCs counted above)");
 }
 
+QString hiddenLegend(const branch_cbcs& hidden)
+{
+    return QCoreApplication::translate("PhylogramDrawing",
+                                       "Collapsed branches carried %1 CBC and %2 hemi, not shown")
+        .arg(hidden.cbcs)
+        .arg(hidden.hemi_cbcs);
+}
+
+bool any(const branch_cbcs& counts)
+{
+    return counts.cbcs > 0 || counts.hemi_cbcs > 0;
+}
+
 void paintMarker(QPainter& painter, const QPointF& at)
 {
     painter.save();
@@ -52,8 +65,10 @@ void paintMarker(QPainter& painter, const QPointF& at)
 
 } // namespace
 
-PhylogramDrawing::PhylogramDrawing(newick_tree tree, const QFont& textFont)
-    : tree_(std::move(tree)), layout_(lay_out_phylogram(tree_)), font(textFont), innerFont(textFont)
+PhylogramDrawing::PhylogramDrawing(newick_tree tree, const QFont& textFont,
+                                   const branch_cbcs& hiddenCounts)
+    : tree_(std::move(tree)), layout_(lay_out_phylogram(tree_)), hidden(hiddenCounts),
+      leafOfRow(layout_.leaves), font(textFont), innerFont(textFont)
 {
     if (innerFont.pointSizeF() > 0)
         innerFont.setPointSizeF(innerFont.pointSizeF() * 0.85);
@@ -67,8 +82,11 @@ PhylogramDrawing::PhylogramDrawing(newick_tree tree, const QFont& textFont)
     for (const newick_node& node : tree_.nodes) {
         labels.push_back(
             QString::fromUtf8(node.label.data(), static_cast<qsizetype>(node.label.size())));
-        if (node.children.empty())
+        if (node.children.empty()) {
             leafLabels = std::max(leafLabels, metrics.horizontalAdvance(labels.back()));
+            leafOfRow[static_cast<std::size_t>(layout_.places[labels.size() - 1].y)] =
+                labels.size() - 1;
+        }
     }
     // The root's label stands left of the root.
     rootOffset = margin;
@@ -100,6 +118,10 @@ PhylogramDrawing::PhylogramDrawing(newick_tree tree, const QFont& textFont)
         footerWidth =
             std::max(footerWidth, cbcSampleLength + gap + metrics.horizontalAdvance(cbcLegend()));
     }
+    if (any(hidden)) {
+        ++footerRows;
+        footerWidth = std::max(footerWidth, metrics.horizontalAdvance(hiddenLegend(hidden)));
+    }
     width =
         std::max(rootOffset + layout_.depth * xScale + gap + leafLabels, rootOffset + footerWidth) +
         margin;
@@ -122,6 +144,19 @@ QString PhylogramDrawing::whyNotDrawable() const
             .arg(std::ceil(height), 0, 'f', 0)
             .arg(maximumExtent, 0, 'f', 0);
     return QString();
+}
+
+std::optional<std::size_t> PhylogramDrawing::leafAt(const QPointF& at) const
+{
+    const double row = std::floor((at.y() - treeTop) / pitch);
+    if (!(row >= 0 && row < static_cast<double>(leafOfRow.size())))
+        return std::nullopt;
+    const std::size_t leaf = leafOfRow[static_cast<std::size_t>(row)];
+    const double tip = point(leaf).x();
+    const double end = tip + gap + QFontMetricsF(font).horizontalAdvance(labels[leaf]);
+    if (at.x() < tip - gap || at.x() > end)
+        return std::nullopt;
+    return leaf;
 }
 
 QPointF PhylogramDrawing::point(std::size_t node) const
@@ -226,5 +261,10 @@ void PhylogramDrawing::paintFooter(QPainter& painter) const
         painter.drawLine(QPointF(rootOffset, row), QPointF(rootOffset + cbcSampleLength, row));
         painter.setPen(Qt::black);
         painter.drawText(QPointF(rootOffset + cbcSampleLength + gap, row + baseline), cbcLegend());
+        row += pitch;
+    }
+    if (any(hidden)) {
+        painter.setPen(cbcColor);
+        painter.drawText(QPointF(rootOffset, row + baseline), hiddenLegend(hidden));
     }
 }

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -15,12 +17,14 @@ class QPainter;
 // text height per leaf, branch lengths to scale, leaf names at the tips, inner labels above the
 // branch that leads to their node, the CBC counts of `cbcmap --tree-out` above their branches
 // (branches with a CBC drawn thick and green), a scale bar, and a legend for what needs one
-// (negative branches, which are drawn with length 0 and marked, trees without lengths, and CBC
-// branches). The same
-// drawing goes to the screen and to every export.
+// (negative branches, which are drawn with length 0 and marked, trees without lengths, CBC
+// branches, and the counts of collapsed branches). The same drawing goes to the screen and to
+// every export.
 class PhylogramDrawing {
   public:
-    PhylogramDrawing(newick_tree tree, const QFont& font);
+    // `hidden`: what the branches carried that were collapsed before the tree came here, which
+    // the legend gives when it is not nothing.
+    PhylogramDrawing(newick_tree tree, const QFont& font, const branch_cbcs& hidden = {});
 
     // The largest width or height a drawing may have at any zoom: the most a widget can be.
     static constexpr double maximumExtent = 16777215;
@@ -31,6 +35,10 @@ class PhylogramDrawing {
     QString whyNotDrawable() const;
     const newick_tree& tree() const { return tree_; }
     const phylogram_layout& layout() const { return layout_; }
+    const branch_cbcs& hiddenCbcs() const { return hidden; }
+
+    // The leaf whose name or tip is at `point` (in the drawing's coordinates), by its node index.
+    std::optional<std::size_t> leafAt(const QPointF& point) const;
 
     // Paints the drawing with its top left corner at the painter's origin. Only what lies in
     // `visible` (in the drawing's own coordinates) needs to be painted; a null rectangle paints
@@ -43,6 +51,9 @@ class PhylogramDrawing {
 
     newick_tree tree_;
     phylogram_layout layout_;
+    branch_cbcs hidden;
+    // The leaves by their row.
+    std::vector<std::size_t> leafOfRow;
     std::vector<QString> labels;
     QFont font;
     QFont innerFont;

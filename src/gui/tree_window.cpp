@@ -1,17 +1,16 @@
 #include "tree_window.hpp"
 
+#include "cbc_reshaping.hpp"
 #include "newick_reader.hpp"
+#include "picture_export.hpp"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,22 +18,16 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSvgGenerator>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <map>
-#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -43,124 +36,6 @@ constexpr double minimumZoom = 0.01;
 constexpr double maximumZoom = 10;
 // One notch of a mouse wheel zooms by this factor.
 constexpr double notchZoom = 1.15;
-
-enum class ExportFormat { none, png, svg, pdf };
-
-ExportFormat formatOf(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png"))
-        return ExportFormat::png;
-    if (suffix == QLatin1String("svg"))
-        return ExportFormat::svg;
-    if (suffix == QLatin1String("pdf"))
-        return ExportFormat::pdf;
-    return ExportFormat::none;
-}
-
-// The most pixels a PNG export may have (4 bytes each), so that exporting a huge tree fails with
-// a message instead of taking all the memory there is.
-constexpr qint64 maximumPngPixels = qint64(1) << 27;
-
-// The drawing's natural size in whole pixels.
-QSize pixelsOf(const PhylogramDrawing& drawing)
-{
-    const QSizeF size = drawing.size();
-    return QSize(static_cast<int>(std::ceil(size.width())),
-                 static_cast<int>(std::ceil(size.height())));
-}
-
-// Paints `drawing` into `device` (a buffer in memory) in `format`. Returns the reason when it
-// could not, else an empty string.
-QString paintTo(const PhylogramDrawing& drawing, QIODevice& device, ExportFormat format)
-{
-    const QSize pixels = pixelsOf(drawing);
-    const QString failed = TreeWindow::tr("The drawing could not be made");
-    switch (format) {
-    case ExportFormat::png: {
-        const QSize scaled = pixels * 2;
-        if (qint64(scaled.width()) * scaled.height() > maximumPngPixels)
-            return TreeWindow::tr("The tree is too large for a PNG image (%1 by %2 pixels, at "
-                                  "most %3 pixels in all); export it as SVG or PDF")
-                .arg(scaled.width())
-                .arg(scaled.height())
-                .arg(maximumPngPixels);
-        QImage image(scaled, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return TreeWindow::tr("Not enough memory for an image of %1 by %2 pixels")
-                .arg(scaled.width())
-                .arg(scaled.height());
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        drawing.paint(painter);
-        painter.end();
-        QImageWriter writer(&device, "PNG");
-        if (!writer.write(image))
-            return writer.errorString();
-        return QString();
-    }
-    case ExportFormat::svg: {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&device);
-        svg.setSize(pixels);
-        svg.setViewBox(QRect(QPoint(0, 0), pixels));
-        svg.setTitle(QStringLiteral("helixor tree"));
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return failed;
-        drawing.paint(painter);
-        return painter.end() ? QString() : failed;
-    }
-    case ExportFormat::pdf: {
-        // One point per pixel of the natural size, on a page of the drawing's size.
-        QPdfWriter pdf(&device);
-        pdf.setResolution(72);
-        pdf.setPageMargins(QMarginsF());
-        pdf.setPageSize(
-            QPageSize(drawing.size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
-        pdf.setCreator(QStringLiteral("helixor"));
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            return failed;
-        drawing.paint(painter);
-        return painter.end() ? QString() : failed;
-    }
-    case ExportFormat::none:
-        break;
-    }
-    return failed;
-}
-
-// Replaces the file at `path` with `bytes`, or leaves it as it was. The painters ignore failed
-// writes to their device, and a buffered file reports a failed last write only to whoever
-// checks its flush, so the drawing is made in memory first and written here unbuffered, every
-// write, the flush to the disk and the final rename checked. Returns the system's reason when
-// it failed, else an empty string.
-QString replaceFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    for (qint64 written = 0; written < bytes.size();) {
-        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
-        if (step <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return reason;
-        }
-        written += step;
-    }
-    // Some file systems report a full disk only when the data reaches it.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return QString();
-}
 
 QString fromUtf8(const std::string& text)
 {
@@ -182,16 +57,12 @@ QStringList uniqueLeafNames(const newick_tree& tree)
     return names;
 }
 
-// `tree` reshaped by `shape` and drawn; throws std::runtime_error when it cannot be shaped so.
-PhylogramDrawing shapedDrawing(newick_tree tree, const phylokit::tree_shape& shape)
+// `tree` reshaped by `shape` and drawn, its CBC counts kept with their branches; throws
+// std::runtime_error when it cannot be shaped so.
+PhylogramDrawing shapedDrawing(const newick_tree& tree, const phylokit::tree_shape& shape)
 {
-    // A comment (the CBCs of cbcmap) belongs to a branch of the tree as given; rerooting turns
-    // branches round and collapsing removes some, so they are not drawn on a tree so reshaped.
-    if (shape.root != phylokit::tree_root::as_given || shape.collapse_zero)
-        for (newick_node& node : tree.nodes)
-            node.comment.clear();
-    phylokit::shape_tree(tree, shape);
-    return PhylogramDrawing(std::move(tree), QApplication::font());
+    reshaped_tree shaped = shape_keeping_cbcs(tree, shape);
+    return PhylogramDrawing(std::move(shaped.tree), QApplication::font(), shaped.hidden);
 }
 
 } // namespace
@@ -365,7 +236,8 @@ void TreeWindow::chooseRootLeaf()
             ? std::max<int>(0, static_cast<int>(names.indexOf(fromUtf8(shape_.root_leaf))))
             : 0;
     bool chosen = false;
-    const QString name = QInputDialog::getItem(this, tr("Root on Leaf"), tr("Root the tree on:"),
+    const QString name = QInputDialog::getItem(this, tr("Root on Leaf"),
+                                               tr("Root the tree on (or double-click a leaf):"),
                                                names, current, false, &chosen);
     if (!chosen) {
         showShapeChoices();
@@ -375,6 +247,17 @@ void TreeWindow::chooseRootLeaf()
     shape.root = phylokit::tree_root::leaf;
     shape.root_leaf = name.toStdString();
     setShape(shape);
+}
+
+bool TreeWindow::rootOnLeafAt(const QPointF& point)
+{
+    const std::optional<std::size_t> leaf = drawing_.leafAt(point);
+    if (!leaf)
+        return false;
+    phylokit::tree_shape shape = shape_;
+    shape.root = phylokit::tree_root::leaf;
+    shape.root_leaf = drawing_.tree().nodes[*leaf].label;
+    return setShape(shape);
 }
 
 bool TreeWindow::openFile(const QString& path)
@@ -439,9 +322,9 @@ void TreeWindow::zoomAt(double zoom, const QPoint& anchor)
 {
     const QSizeF size = drawing_.size();
     const double largest = std::max({size.width(), size.height(), 1.0});
-    zoom = std::clamp(zoom, minimumZoom,
-                      std::max(minimumZoom, std::min(maximumZoom,
-                                                     PhylogramDrawing::maximumExtent / largest)));
+    zoom = std::clamp(
+        zoom, minimumZoom,
+        std::max(minimumZoom, std::min(maximumZoom, PhylogramDrawing::maximumExtent / largest)));
     QScrollBar* horizontal = scrollArea->horizontalScrollBar();
     QScrollBar* vertical = scrollArea->verticalScrollBar();
     // The point of the drawing under the anchor, in the drawing's own coordinates.
@@ -498,6 +381,12 @@ bool TreeWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == canvas && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            rootOnLeafAt(static_cast<QMouseEvent*>(event)->position() / canvas->zoom());
+            return true;
+        }
+        break;
     case QEvent::MouseButtonRelease:
         if (watched == canvas && dragging) {
             dragging = false;
@@ -511,50 +400,18 @@ bool TreeWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+ExportedPicture TreeWindow::picture() const
+{
+    return {drawing_.size(), [this](QPainter& painter) { drawing_.paint(painter); }, tr("The tree"),
+            QStringLiteral("helixor tree")};
+}
+
 bool TreeWindow::exportTo(const QString& path)
 {
-    const ExportFormat format = formatOf(path);
-    QString reason;
-    if (format == ExportFormat::none) {
-        reason = tr("Unknown file type: the name must end in .png, .svg or .pdf");
-    }
-    else if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) {
-        reason = tr("Not a regular file");
-    }
-    else {
-        try {
-            QBuffer drawn;
-            drawn.open(QIODevice::WriteOnly);
-            reason = paintTo(drawing_, drawn, format);
-            if (reason.isEmpty()) {
-                reason = replaceFile(path, drawn.buffer());
-                if (reason.isEmpty())
-                    return true;
-            }
-        }
-        catch (const std::bad_alloc&) {
-            reason = tr("Not enough memory for this drawing");
-        }
-    }
-    QMessageBox::warning(
-        this, tr("Export"),
-        tr("Could not export %1:\n%2").arg(QDir::toNativeSeparators(path), reason));
-    return false;
+    return exportPicture(this, path, picture());
 }
 
 void TreeWindow::exportDrawing()
 {
-    const QString png = tr("PNG image (*.png)");
-    const QString svg = tr("SVG drawing (*.svg)");
-    const QString pdf = tr("PDF document (*.pdf)");
-    QString chosen = png;
-    QString path = QFileDialog::getSaveFileName(this, tr("Export tree"), QString(),
-                                                QStringList{png, svg, pdf}.join(";;"), &chosen);
-    if (path.isEmpty())
-        return;
-    if (formatOf(path) == ExportFormat::none)
-        path += chosen == svg   ? QStringLiteral(".svg")
-                : chosen == pdf ? QStringLiteral(".pdf")
-                                : QStringLiteral(".png");
-    exportTo(path);
+    askAndExportPicture(this, tr("Export tree"), picture());
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "phylogram_drawing.hpp"
+#include "picture_export.hpp"
 #include "tree_shape.hpp"
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -34,8 +36,9 @@ class PhylogramCanvas : public QWidget {
 // The mouse wheel zooms about the pointer, dragging moves the drawing, and the tool bar fits the
 // tree to the window, shows it at its natural size and exports it as PNG, SVG or PDF. The view
 // menu reshapes the drawing (negative lengths kept or zeroed, zero-length edges collapsed,
-// rooting as given, at the midpoint or on a leaf) and never the text the tree came from; the
-// file menu opens a Newick file in the window in place of the tree shown.
+// rooting as given, at the midpoint or on a leaf, chosen from a list or by a double click on
+// it) and never the text the tree came from; the file menu opens a Newick file in the window in
+// place of the tree shown.
 class TreeWindow : public QMainWindow {
     Q_OBJECT
 
@@ -64,6 +67,10 @@ class TreeWindow : public QMainWindow {
     bool setShape(const phylokit::tree_shape& shape);
     // Asks for the leaf to root on, among the names that one leaf only has, and roots there.
     void chooseRootLeaf();
+    // Roots the tree on the leaf whose name or tip is at `point` of the drawing (in its own
+    // coordinates), as a double click does; a name that more leaves have gives a warning box as
+    // setShape does. Returns true when the tree was rooted there.
+    bool rootOnLeafAt(const QPointF& point);
 
     // Reads the Newick file at `path` and draws its tree in this window, shaped by the view's
     // choices (rooting falls back to as given, with a warning box, when the new tree cannot be
@@ -88,6 +95,8 @@ class TreeWindow : public QMainWindow {
 
   private:
     void createMenus();
+    // The drawing as the exports write it.
+    ExportedPicture picture() const;
     // Checks the view menu's actions to match shape_.
     void showShapeChoices();
 

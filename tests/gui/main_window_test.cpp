@@ -1,6 +1,12 @@
 #include "cbc_rescan.hpp"
+#include "cli_runner.hpp"
+#include "example_files.hpp"
 #include "forester_parser.hpp"
 #include "main_window.hpp"
+#include "newick_reader.hpp"
+#include "newick_writer.hpp"
+#include "pairsens_choices.hpp"
+#include "phylogram_layout.hpp"
 #include "preferences_dialog.hpp"
 #include "random_alignment.hpp"
 #include "temp_file.hpp"
@@ -8,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,7 +25,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,8 +40,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +225,9 @@ const QString threeHairpins = "> s1\nGGGAAACCC\n(((...)))\n> s2\nCCCAAAGGG\n(((.
                               "> s3\nGGGAAACCU\n(((...)))\n";
 const QString threeHairpinsMatrix = "3\ns1 0 3 0\ns2 3 0 2\ns3 0 2 0\n";
 const QString threeHairpinsTree = "(s1:0.5,s2:2.5,s3:-0.5);\n";
+// The last line of the box of a strict CT failure.
+const QString lenientHint = "Lenient CT reading (Edit menu) reads headers without an energy and "
+                            "the forms other programs write.";
 
 // The reason a reader gives for text it cannot read from the first byte on; <path> stands for
 // the run's temporary file.
@@ -400,6 +415,46 @@ class MainWindowTest : public QObject {
         window.tools.pairGrove = window.tools.pairSens;
     }
 
+    static PairSensChoices* choices(MainWindow& window)
+    {
+        auto* row = window.findChild<PairSensChoices*>("pairSensChoices");
+        if (row == nullptr)
+            qFatal("no row of pairSens choices");
+        return row;
+    }
+    static QComboBox* combo(MainWindow& window, const char* name)
+    {
+        return choices(window)->findChild<QComboBox*>(name);
+    }
+    static QLineEdit* field(MainWindow& window, const char* name)
+    {
+        return choices(window)->findChild<QLineEdit*>(name);
+    }
+    static QSpinBox* replicates(MainWindow& window)
+    {
+        return choices(window)->findChild<QSpinBox*>("pairSensReplicates");
+    }
+    // Makes the pairSens tab's choices as a user does: picks from the lists and types into the
+    // fields.
+    static void choose(MainWindow& window, const QString& definition, const QString& output,
+                       const QString& columns, const QString& speciesMap = QString())
+    {
+        for (const auto& [name, text] : {std::pair{"pairSensDefinition", definition},
+                                         std::pair{"pairSensOutputChoice", output}}) {
+            QComboBox* list = combo(window, name);
+            const int index = list->findText(text);
+            QVERIFY2(index >= 0, qPrintable(text));
+            list->setCurrentIndex(index);
+        }
+        for (const auto& [name, text] :
+             {std::pair{"pairSensColumns", columns}, std::pair{"pairSensSpeciesMap", speciesMap}}) {
+            field(window, name)->clear();
+            if (!text.isEmpty())
+                QTest::keyClicks(field(window, name), text);
+        }
+    }
+    static QString statusOf(MainWindow& window) { return window.statusBar()->currentMessage(); }
+
     static QString recordOfViewer(const QString& treePath, const QString& tree)
     {
         return "arguments: 1\n" + treePath + "\ncontent:\n" + tree + "end\n";
@@ -476,11 +531,21 @@ class MainWindowTest : public QObject {
         QVERIFY(drawTree->shortcut().isEmpty());
         QVERIFY(drawTree->statusTip().isEmpty());
 
+        // The platform's fixed-pitch font (the offscreen platform's is "monospace"), whose
+        // characters are all of one width; Courier where they are not.
+        const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        const QFontMetricsF systemMetrics(system);
+        const bool systemFixed =
+            systemMetrics.horizontalAdvance(u'i') == systemMetrics.horizontalAdvance(u'M');
         for (const char* name : panes) {
             QTextEdit* edit = pane(window, name);
-            QCOMPARE(edit->font().family(), QStringLiteral("Courier"));
-            QCOMPARE(edit->font().styleHint(), QFont::TypeWriter);
-            QVERIFY2(QFontInfo(edit->font()).fixedPitch(), name);
+            if (systemFixed)
+                QCOMPARE(edit->font(), system);
+            else
+                QCOMPARE(edit->font().family(), QStringLiteral("Courier"));
+            const QFontMetricsF metrics(edit->font());
+            for (const QChar c : QStringLiteral("i.(AUGC"))
+                QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(u'M'));
             QCOMPARE(edit->lineWrapMode(), QTextEdit::NoWrap);
             QCOMPARE(edit->acceptRichText(), !QByteArray(name).startsWith("foldConv"));
         }
@@ -758,7 +823,8 @@ class MainWindowTest : public QObject {
         const QString question = "Continue to Transform?\nCT-Parser: Parsing failed at line 9 "
                                  "and column 1 in file <path>\n2 Sequences were found.\nError "
                                  "happened near:\n[...] 2 0 1\n2 U 1 0 0 2\n\n\n"
-                                 " but 2 Sequences found.\n";
+                                 " but 2 Sequences found.\n" +
+                                 lenientHint;
         QTest::newRow("foldConv: CT to brackets") << 0 << twoCtEntries << ok << none << ""
                                                   << "" << twoEntriesAsBrackets << false;
         QTest::newRow("foldConv: brackets to CT, UTF-8 name")
@@ -778,7 +844,8 @@ class MainWindowTest : public QObject {
             << 0 << "x\n"
             << ok << int(QMessageBox::Critical) << "Failure"
             << "Failure while parsing!\nCT-Parser: " + readerReason(1, "") + "\n" +
-                   readerReason(1, "") + "\nStockholm parser: " + readerReason(1, "") + "\n"
+                   readerReason(1, "") + "\nStockholm parser: " + readerReason(1, "") + "\n" +
+                   lenientHint
             << kept << false;
         QTest::newRow("foldConv: empty pane") << 0 << "" << ok << none << ""
                                               << "" << kept << false;
@@ -1230,6 +1297,429 @@ class MainWindowTest : public QObject {
         QCOMPARE(leaves, QStringList({"seq[2]", "seq[1]", "seq[3]", "it's"}));
     }
 
+    void pairSensChoicesGiveTheCliText_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("matrix");
+
+        QTest::newRow("CBC matrix") << "directed"
+                                    << "CBC matrix"
+                                    << "" << QStringList() << true;
+        QTest::newRow("symmetric CBC matrix")
+            << "symmetric"
+            << "CBC matrix"
+            << "" << QStringList{"--definition", "symmetric"} << true;
+        QTest::newRow("hemi-CBC matrix") << "directed"
+                                         << "hemi-CBC matrix"
+                                         << "" << QStringList{"--hemi"} << true;
+        QTest::newRow("compared pairs") << "directed"
+                                        << "compared pairs"
+                                        << "" << QStringList{"--compared"} << true;
+        QTest::newRow("report") << "directed"
+                                << "report"
+                                << "" << QStringList{"--report"} << false;
+        QTest::newRow("groups") << "directed"
+                                << "groups"
+                                << "" << QStringList{"--groups"} << false;
+        QTest::newRow("species table, with what the map and the alignment do not share")
+            << "directed"
+            << "species table"
+            << "" << QStringList{"--species", "<map>"} << false;
+        QTest::newRow("CBC matrix on columns")
+            << "directed"
+            << "CBC matrix"
+            << "10-22" << QStringList{"--columns", "10-22"} << true;
+        QTest::newRow("symmetric report on two ranges")
+            << "symmetric"
+            << "report"
+            << "1-9,12-20"
+            << QStringList{"--definition", "symmetric", "--report", "--columns", "1-9,12-20"}
+            << false;
+        QTest::newRow("symmetric compared pairs on columns")
+            << "symmetric"
+            << "compared pairs"
+            << "1-9" << QStringList{"--definition", "symmetric", "--compared", "--columns", "1-9"}
+            << true;
+        QTest::newRow("groups on columns")
+            << "directed"
+            << "groups"
+            << "10-22" << QStringList{"--groups", "--columns", "10-22"} << false;
+    }
+
+    // Every choice of the pairSens tab shows exactly what helixor-cli pairsens prints for the
+    // same options and file; what it prints on standard error beside (the names a species map
+    // and the alignment do not share) comes in a box after the run. Only matrices are offered
+    // to pairGrove.
+    void pairSensChoicesGiveTheCliText()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, output);
+        QFETCH(QString, columns);
+        QFETCH(QStringList, options);
+        QFETCH(bool, matrix);
+
+        const QString map = dir.filePath("species.txt");
+        QVERIFY(writeBytes(map, "Chlamydomonas_reinhardtii chlamy\nChlamydomonas_incerta chlamy\n"
+                                "Volvox_carteri\tvolvox\nPandorina_morum pandorina\n"));
+        const std::string example = example_path("its2.bdb");
+        std::vector<std::string> args{"pairsens"};
+        for (const QString& option : options)
+            args.push_back(option == "<map>" ? map.toStdString() : option.toStdString());
+        args.push_back(example);
+        const cli_result cli = run_cli(args);
+        QCOMPARE(cli.status, 0);
+        QVERIFY(!cli.out.empty());
+        if (options.isEmpty())
+            QCOMPARE(cli.out, expected_output("its2.pairsens"));
+
+        MainWindow window;
+        tabs(window)->setCurrentIndex(1);
+        QVERIFY(window.loadInputFile(QString::fromStdString(example)));
+        choose(window, definition, output, columns, options.contains("<map>") ? map : QString());
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        QVERIFY(window.runDetect());
+        flushEvents();
+        QCOMPARE(pane(window, "pairSensOutput")->toPlainText(), QString::fromStdString(cli.out));
+        QCOMPARE(seen.shown, !cli.err.empty());
+        if (seen.shown) {
+            QCOMPARE(seen.icon, QMessageBox::Information);
+            QCOMPARE(seen.title, QStringLiteral("pairSens"));
+            QCOMPARE(seen.text + "\n", QString::fromStdString(cli.err));
+        }
+        QCOMPARE(hasNewPairSensOutput(window), matrix);
+    }
+
+    // A report, groups or species table replacing a matrix in the pane takes back the offer of
+    // that matrix; the next matrix is offered again.
+    void onlyMatricesAreOfferedToPairGrove()
+    {
+        MainWindow window;
+        tabs(window)->setCurrentIndex(1);
+        QVERIFY(window.loadInputFile(QString::fromStdString(example_path("its2.bdb"))));
+        QVERIFY(window.runDetect());
+        QVERIFY(hasNewPairSensOutput(window));
+        choose(window, "directed", "report", "");
+        QVERIFY(window.runDetect());
+        QVERIFY(!hasNewPairSensOutput(window));
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Yes);
+        tabs(window)->setCurrentIndex(2);
+        flushEvents();
+        QVERIFY(!seen.shown);
+        QCOMPARE(pane(window, "pairGroveInput")->toPlainText(), QString());
+
+        tabs(window)->setCurrentIndex(1);
+        choose(window, "directed", "hemi-CBC matrix", "");
+        QVERIFY(window.runDetect());
+        onNextModal(&seen, QMessageBox::Yes);
+        tabs(window)->setCurrentIndex(2);
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(pane(window, "pairGroveInput")->toPlainText(),
+                 QString::fromStdString(expected_output("its2.pairsens-hemi")));
+    }
+
+    // The choices are stored as they are made and a new window starts from them; stored values
+    // that no choice has give the defaults. A window whose choices were never touched stores
+    // nothing.
+    void pairSensChoicesSurviveARestart()
+    {
+        {
+            MainWindow untouched;
+        }
+        QCOMPARE(QSettings().allKeys(), QStringList());
+        const QString map = dir.filePath("map.txt");
+        {
+            MainWindow window;
+            choose(window, "symmetric", "species table", "1-9,12-20", map);
+            replicates(window)->setValue(7);
+        }
+        MainWindow next;
+        QCOMPARE(combo(next, "pairSensDefinition")->currentText(), QStringLiteral("symmetric"));
+        QCOMPARE(combo(next, "pairSensOutputChoice")->currentText(),
+                 QStringLiteral("species table"));
+        QCOMPARE(field(next, "pairSensColumns")->text(), QStringLiteral("1-9,12-20"));
+        QCOMPARE(field(next, "pairSensSpeciesMap")->text(), map);
+        QCOMPARE(replicates(next)->value(), 7);
+        const pairsens_options options = choices(next)->options();
+        QCOMPARE(options.definition, cbc_definition::symmetric);
+        QCOMPARE(options.output, pairsens_output::species);
+        QCOMPARE(QString::fromStdString(options.species_map), map);
+        QVERIFY(options.columns.contains(8) && !options.columns.contains(9));
+        QVERIFY(options.columns.contains(11) && options.columns.contains(19));
+        QVERIFY(!options.columns.contains(20));
+        QCOMPARE(choices(next)->replicates(), 7ul);
+
+        {
+            QSettings settings;
+            settings.setValue("pairsens/definition", "sideways");
+            settings.setValue("pairsens/output", "poem");
+            settings.setValue("pairsens/replicates", "many");
+        }
+        MainWindow fallback;
+        QCOMPARE(combo(fallback, "pairSensDefinition")->currentText(), QStringLiteral("directed"));
+        QCOMPARE(combo(fallback, "pairSensOutputChoice")->currentText(),
+                 QStringLiteral("CBC matrix"));
+        QCOMPARE(replicates(fallback)->value(), 100);
+    }
+
+    void pairSensRefusesChoicesItCannotRun_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("runs");
+
+        const int warning = QMessageBox::Warning;
+        QTest::newRow("a range that ends before it begins")
+            << "CBC matrix"
+            << "9-5" << warning << "pairSens"
+            << "The column list '9-5' holds the range 9-5, which ends before it begins." << 0;
+        QTest::newRow("no column list")
+            << "report"
+            << "a-b" << warning << "pairSens"
+            << "The column list 'a-b' is not of the form 1-120,260-400 (columns counted from 1)."
+            << 0;
+        QTest::newRow("species table without a map")
+            << "species table"
+            << "" << warning << "pairSens"
+            << "The species table needs a species map file: a text of lines \"NAME SPECIES\"." << 0;
+        QTest::newRow("columns beyond the alignment, found by the run")
+            << "CBC matrix"
+            << "1-500" << int(QMessageBox::Critical) << "Failure"
+            << "The column list '1-500' reaches column 500, but the alignment has 22 columns." << 1;
+    }
+
+    // Choices that give no options are refused before anything runs; the panes and the copy
+    // offer stay as they were.
+    void pairSensRefusesChoicesItCannotRun()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, columns);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(int, runs);
+
+        MainWindow window;
+        RunSpy spy;
+        watchTools(window, &spy);
+        tabs(window)->setCurrentIndex(1);
+        QVERIFY(window.loadInputFile(QString::fromStdString(example_path("its2.bdb"))));
+        QVERIFY(window.runDetect());
+        QVERIFY(!statusOf(window).isEmpty());
+        pane(window, "pairSensOutput")->setPlainText("old output");
+        raiseNewPairSensOutput(window);
+        choose(window, "directed", output, columns);
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        QVERIFY(!window.runDetect());
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(int(seen.icon), icon);
+        QCOMPARE(seen.title, title);
+        QCOMPARE(seen.text, text);
+        QCOMPARE(spy.calls, 1 + runs);
+        QCOMPARE(pane(window, "pairSensOutput")->toPlainText(), QStringLiteral("old output"));
+        QVERIFY(hasNewPairSensOutput(window));
+        QCOMPARE(statusOf(window), QString());
+    }
+
+    // The hint names lenient reading only where strict CT reading failed: with lenient reading
+    // on, the boxes say what they said before (the tool runs above show the strict boxes, and
+    // that the other tools' failures never carry it).
+    void lenientHintOnlyForStrictCtFailures()
+    {
+        MainWindow window;
+        window.findChild<QAction*>("actionLenientCtReading")->setChecked(true);
+        pane(window, "foldConvInput")->setPlainText("x\n");
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        QVERIFY(!window.runTransform());
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.title, QStringLiteral("Failure"));
+        QVERIFY2(seen.text.startsWith("Failure while parsing!\nCT-Parser: "),
+                 qPrintable(seen.text));
+        QVERIFY2(seen.text.endsWith("\n") && !seen.text.contains("Lenient"), qPrintable(seen.text));
+
+        pane(window, "foldConvInput")
+            ->setPlainText(twoCtEntries + "3 dG = -3.0 third\n1 A 0 2 0 1\n");
+        seen = {};
+        onNextModal(&seen, QMessageBox::No);
+        QVERIFY(!window.runTransform());
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.title, QStringLiteral("Continue transform?"));
+        QVERIFY2(seen.text.endsWith(" but 2 Sequences found.\n"), qPrintable(seen.text));
+    }
+
+    void statusBarSaysWhatTheRunRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<QString>("read");
+
+        QTest::newRow("foldConv: CT") << 0 << "hairpins.ct"
+                                      << "foldConv: 4 records read, ";
+        QTest::newRow("foldConv: brackets") << 0 << "hairpins.bdb"
+                                            << "foldConv: 4 records read, ";
+        QTest::newRow("pairSens") << 1 << "its2_forester.txt"
+                                  << "pairSens: 4 records read, ";
+        QTest::newRow("pairGrove") << 2 << "cbc_matrix.txt"
+                                   << "pairGrove: 5 taxa read, ";
+    }
+
+    // After a run the status bar says how many records (or taxa) it read and how long it took;
+    // a failed run leaves no word of an earlier one there.
+    void statusBarSaysWhatTheRunRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, example);
+        QFETCH(QString, read);
+
+        MainWindow window;
+        QCOMPARE(statusOf(window), QString());
+        tabs(window)->setCurrentIndex(tab);
+        QVERIFY(window.loadInputFile(QString::fromStdString(example_path(example.toStdString()))));
+        QVERIFY(runCurrentTool(window));
+        const QRegularExpression took("^" + QRegularExpression::escape(read) +
+                                      "([0-9]+ ms|[0-9]+\\.[0-9] s)$");
+        QVERIFY2(took.match(statusOf(window)).hasMatch(), qPrintable(statusOf(window)));
+
+        pane(window, inputs[tab])->setPlainText("x\n");
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        QVERIFY(!runCurrentTool(window));
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(statusOf(window), QString());
+    }
+
+    // The title names the file last opened in the current tab, by Open or by a drop.
+    void titleNamesTheFileOpenedInTheCurrentTab()
+    {
+        MainWindow window;
+        tabs(window)->setCurrentIndex(1);
+        QVERIFY(window.loadInputFile(QString::fromStdString(example_path("its2.bdb"))));
+        QCOMPARE(window.windowTitle(), QStringLiteral("its2.bdb - helixor"));
+        tabs(window)->setCurrentIndex(0);
+        QCOMPARE(window.windowTitle(), QStringLiteral("helixor"));
+        QVERIFY(window.loadInputFile(QString::fromStdString(example_path("hairpins.ct"))));
+        QCOMPARE(window.windowTitle(), QStringLiteral("hairpins.ct - helixor"));
+        QVERIFY(window.loadInputFile(QString::fromStdString(example_path("hairpins.bdb"))));
+        QCOMPARE(window.windowTitle(), QStringLiteral("hairpins.bdb - helixor"));
+        // A file that cannot be read names nothing.
+        QVERIFY(!window.loadInputFile(dir.filePath("missing.ct")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("hairpins.bdb - helixor"));
+        tabs(window)->setCurrentIndex(1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("its2.bdb - helixor"));
+    }
+
+    // foldConv's Open offers every format that its run reads.
+    void foldConvOpenOffersEveryFormatItReads()
+    {
+        MainWindow window;
+        QString filter;
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok, [&filter](QDialog* dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                filter = files->nameFilters().join(";;");
+        });
+        window.open();
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(filter, QStringLiteral("CT Files (*.ct);;Bracket dot bracket (*.bdb *.xfasta "
+                                        "*.fasta *.fa *.dot *.bracket);;Stockholm (*.sto *.stk "
+                                        "*.sth *.stockholm);;All files (*)"));
+    }
+
+    // CBC Tree builds the tree helixor-cli cbctree builds with the row's replicates, definition
+    // and columns, maps the CBCs onto it as cbcmap --tree-out does, and draws it: the drawn tree
+    // is that annotated tree, and its branches show their counts.
+    void cbcTreeDrawsTheTreeWithItsMappedCbcs()
+    {
+        MainWindow window;
+        tabs(window)->setCurrentIndex(1);
+        const std::string example = example_path("its2.bdb");
+        QVERIFY(window.loadInputFile(QString::fromStdString(example)));
+        pane(window, "pairSensOutput")->setPlainText("old output");
+        choose(window, "symmetric", "report", "1-22");
+        replicates(window)->setValue(5);
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        window.findChild<QAction*>("actionCbcTree")->trigger();
+        flushEvents();
+        QVERIFY2(!seen.shown, qPrintable(seen.text));
+        QCOMPARE(pane(window, "pairSensOutput")->toPlainText(), QStringLiteral("old output"));
+        TreeWindow* shown = window.findChild<TreeWindow*>();
+        QVERIFY(shown != nullptr && shown->isVisible());
+        QCOMPARE(shown->windowTitle(), QStringLiteral("CBC tree"));
+
+        const QRegularExpressionMatch status =
+            QRegularExpression("^CBC Tree: 4 records read, .*, seed ([0-9]+)$")
+                .match(statusOf(window));
+        QVERIFY2(status.hasMatch(), qPrintable(statusOf(window)));
+        const std::vector<std::string> options{"--definition", "symmetric", "--columns", "1-22"};
+        std::vector<std::string> tree_args{"cbctree", "--replicates", "5", "--seed",
+                                           status.captured(1).toStdString()};
+        tree_args.insert(tree_args.end(), options.begin(), options.end());
+        tree_args.push_back(example);
+        const cli_result tree = run_cli(tree_args);
+        QCOMPARE(tree.status, 0);
+        const temp_file tree_file(tree.out);
+        const temp_file annotated("");
+        std::vector<std::string> map_args{"cbcmap", "--tree-out", annotated.path()};
+        map_args.insert(map_args.end(), options.begin(), options.end());
+        map_args.push_back(tree_file.path());
+        map_args.push_back(example);
+        QCOMPARE(run_cli(map_args).status, 0);
+        std::ostringstream drawn;
+        phylokit::write_newick(drawn, shown->givenTree());
+        QCOMPARE(QString::fromStdString(drawn.str()),
+                 QString::fromStdString(contents(annotated.path())));
+
+        const newick_tree& given = shown->drawing().tree();
+        unsigned long total = 0;
+        for (std::size_t v = 0; v < given.nodes.size(); ++v) {
+            const std::optional<branch_cbcs> counts = read_cbc_annotation(given.nodes[v].comment);
+            if (!counts)
+                continue;
+            total += counts->cbcs;
+            QCOMPARE(shown->drawing().layout().places[v].cbc_branch, counts->cbcs > 0);
+            if (given.nodes[v].label == "Chlamydomonas_incerta")
+                QCOMPARE(counts->cbcs, 2ul);
+        }
+        QCOMPARE(total, 3ul);
+    }
+
+    // CBC Tree refuses what cbctree refuses, in the run's box, and draws nothing.
+    void cbcTreeRefusesTooFewRecords()
+    {
+        MainWindow window;
+        tabs(window)->setCurrentIndex(1);
+        pane(window, "pairSensInput")
+            ->setPlainText("> s1\nGGGAAACCC\n(((...)))\n"
+                           "> s2\nCCCAAAGGG\n(((...)))\n");
+        SeenBox seen;
+        onNextModal(&seen, QMessageBox::Ok);
+        window.findChild<QAction*>("actionCbcTree")->trigger();
+        flushEvents();
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, QStringLiteral("Failure"));
+        QCOMPARE(seen.text,
+                 QStringLiteral("A CBC tree needs at least 3 records; the alignment has 2."));
+        QCOMPARE(window.findChildren<TreeWindow*>().size(), 0);
+        QCOMPARE(statusOf(window), QString());
+    }
+
     void treeWindowZoomsWithTheWheelAndFits()
     {
         MainWindow window;
@@ -1348,8 +1838,8 @@ class MainWindowTest : public QObject {
         QVERIFY(seen.shown);
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QCOMPARE(seen.title, QStringLiteral("Export"));
-        QCOMPARE(seen.text, "Could not export " + path + ":\n" +
-                                QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(seen.text,
+                 "Could not export " + path + ":\n" + QString::fromLocal8Bit(std::strerror(EFBIG)));
         QCOMPARE(fileBytes(path), QByteArray("old"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{name});
@@ -1363,7 +1853,8 @@ class MainWindowTest : public QObject {
             << "(a:1e308,(b:1e308,c:1e308):1e308);"
             << "Its branch lengths add up to more than a number can hold.";
         QTest::newRow("lengths too short to scale")
-            << "(a:1e-320,b:0,c:0);" << "Its branch lengths are too short to draw to scale.";
+            << "(a:1e-320,b:0,c:0);"
+            << "Its branch lengths are too short to draw to scale.";
     }
 
     void drawTreeRefusesTreesItCannotDraw()

@@ -1,9 +1,12 @@
 #include "caterpillar_newick.hpp"
+#include "cbc_reshaping.hpp"
 #include "newick_reader.hpp"
+#include "newick_writer.hpp"
 #include "phylogram_layout.hpp"
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -127,6 +130,81 @@ TEST(LayOutPhylogram, TreesWithoutCbcAnnotationsGetNoNotesOrMarks)
             EXPECT_FALSE(place.cbc_branch);
         }
     }
+}
+
+std::string written(const newick_tree& tree)
+{
+    std::ostringstream out;
+    phylokit::write_newick(out, tree);
+    return out.str();
+}
+
+phylokit::tree_shape rooted_on(const char* leaf)
+{
+    phylokit::tree_shape shape;
+    shape.root = phylokit::tree_root::leaf;
+    shape.root_leaf = leaf;
+    return shape;
+}
+
+// A count belongs to a branch, whatever the rooting: it goes where its split of the leaves goes.
+TEST(ShapeKeepingCbcs, CountsStayWithTheirBranches)
+{
+    phylokit::tree_shape midpoint;
+    midpoint.root = phylokit::tree_root::midpoint;
+    phylokit::tree_shape collapse;
+    collapse.collapse_zero = true;
+    struct reshaping_case {
+        const char* name;
+        const char* tree;
+        phylokit::tree_shape shape;
+        const char* shaped;
+        unsigned long hidden_cbcs;
+        unsigned long hidden_hemi;
+    };
+    // Two branches at a root of two children: each has its own counts.
+    const char* rooted = "((A:1[&&NHX:CBC=0:HCBC=1],B:1)ab:1[&&NHX:CBC=1:HCBC=0],"
+                         "(C:1,D:1)cd:2[&&NHX:CBC=2:HCBC=1]);";
+    const reshaping_case cases[] = {
+        {"as given, every count on its own branch", rooted, {}, rooted, 0, 0},
+        {"the root's two branches become one, their counts added", rooted, rooted_on("A"),
+         "(A:1[&&NHX:CBC=0:HCBC=1],(B:1,(C:1,D:1)cd:3[&&NHX:CBC=3:HCBC=1]):0);", 0, 0},
+        {"a turned branch keeps its counts",
+         "((A:1,B:1)ab:1[&&NHX:CBC=2:HCBC=0],C:1[&&NHX:CBC=1:HCBC=1],D:1);", rooted_on("A"),
+         "(A:1,(B:1,(C:1[&&NHX:CBC=1:HCBC=1],D:1)ab:1[&&NHX:CBC=2:HCBC=0]):0);", 0, 0},
+        {"a branch cut by the root keeps its counts on the half to its node",
+         "(A:1[&&NHX:CBC=1:HCBC=0],B:1,C:6[&&NHX:CBC=4:HCBC=2]);", midpoint,
+         "(C:3.5[&&NHX:CBC=4:HCBC=2],(A:1[&&NHX:CBC=1:HCBC=0],B:1):2.5);", 0, 0},
+        {"a collapsed branch hides its counts",
+         "((A:1,B:1)ab:0[&&NHX:CBC=2:HCBC=3],C:1[&&NHX:CBC=1:HCBC=0],D:1);", collapse,
+         "(A:1,B:1,C:1[&&NHX:CBC=1:HCBC=0],D:1);", 2, 3},
+        {"comments without counts go when the tree is rerooted",
+         "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);", rooted_on("D"), "(D:1,((A:1,B:1)ab:1,C:1):0);",
+         0, 0},
+        {"and stay on the tree as given",
+         "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);",
+         {},
+         "((A:1,B:1)ab:1[&&NHX:ID=3],C:1[x],D:1);",
+         0,
+         0},
+    };
+    for (const reshaping_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const reshaped_tree shaped = shape_keeping_cbcs(read_newick(c.tree), c.shape);
+        EXPECT_EQ(written(shaped.tree), std::string(c.shaped) + "\n");
+        EXPECT_EQ(shaped.hidden.cbcs, c.hidden_cbcs);
+        EXPECT_EQ(shaped.hidden.hemi_cbcs, c.hidden_hemi);
+    }
+}
+
+// Leaves that share a name are still told apart.
+TEST(ShapeKeepingCbcs, LeavesOfOneNameAreDifferentLeaves)
+{
+    const reshaped_tree shaped = shape_keeping_cbcs(
+        read_newick("((x:1,y:1):1[&&NHX:CBC=1:HCBC=0],(x:1[&&NHX:CBC=0:HCBC=2],z:1):1,w:1);"),
+        rooted_on("w"));
+    EXPECT_EQ(written(shaped.tree), "(w:1,((x:1,y:1):1[&&NHX:CBC=1:HCBC=0],(x:1[&&NHX:CBC=0:"
+                                    "HCBC=2],z:1):1):0);\n");
 }
 
 TEST(ScaleBarLength, IsARoundLengthUpToAFifthOfTheDepth)

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -105,8 +106,41 @@ class TreeWindowTest : public QObject {
         QCOMPARE(written(window.givenTree()), QString(tree) + "\n");
     }
 
+    // What each choice does to the drawing's layout, beyond the tree's text.
+    void viewChoicesMoveTheNodesAsTheySay()
+    {
+        TreeWindow window(read_newick(tree), nullptr);
+        // Nodes in text order: root, ((a,b)90,c)80, (a,b)90, a, b, c, d, e.
+        const phylogram_layout* layout = &window.drawing().layout();
+        QCOMPARE(layout->places.size(), std::size_t(8));
+        QVERIFY(layout->negative_branches);
+        QVERIFY(layout->places[1].negative_branch);
+        // Drawn with length 0, so the clade starts at the root.
+        QCOMPARE(layout->places[1].x, 0.0);
+        QCOMPARE(layout->places[5].x, 2.0);
+
+        trigger(window, "actionNegativeZero");
+        layout = &window.drawing().layout();
+        QVERIFY(!layout->negative_branches);
+        QCOMPARE(layout->places[5].x, 2.0);
+
+        trigger(window, "actionCollapseZero");
+        layout = &window.drawing().layout();
+        // (a,b)90 and ((a,b)90,c)80 both had length 0 now: a, b and c hang from the root.
+        QCOMPARE(layout->places.size(), std::size_t(6));
+        QCOMPARE(layout->leaves, std::size_t(5));
+        QCOMPARE(layout->places[0].y, 2.0);
+
+        trigger(window, "actionRootMidpoint");
+        layout = &window.drawing().layout();
+        // The longest path, d to c (5 long), is halved by the new root.
+        QCOMPARE(layout->depth, 2.5);
+        QCOMPARE(window.drawing().tree().nodes[0].children.size(), std::size_t(2));
+    }
+
     // The counts of cbcmap --tree-out are noted above their branches and CBC branches marked,
-    // with a legend row; a tree without them draws as it always did. Rerooting drops them.
+    // with a legend row; a tree without them draws as it always did. Rerooting keeps them with
+    // their branches.
     void notesTheCbcsOfEachBranch()
     {
         const char* plain = "((A:1,C:1)ac:1,B:2,D:1);";
@@ -130,12 +164,82 @@ class TreeWindowTest : public QObject {
                  unmapped.size().height() + std::max(1.0, metrics.height() * 1.25));
         QVERIFY(window.drawing().size().width() >= unmapped.size().width());
 
-        trigger(window, "actionRootMidpoint");
-        QVERIFY(!window.drawing().layout().cbc_branches);
-        for (const phylogram_layout::place& place : window.drawing().layout().places)
-            QVERIFY(place.cbc_note.empty());
-        trigger(window, "actionRootAsGiven");
+        phylokit::tree_shape onA;
+        onA.root = phylokit::tree_root::leaf;
+        onA.root_leaf = "A";
+        QVERIFY(window.setShape(onA));
+        // The branch between A and C and the rest now leads to B and D.
+        QCOMPARE(written(window.drawing().tree()),
+                 "(A:1[&&NHX:CBC=0:HCBC=0],(C:1[&&NHX:CBC=0:HCBC=1],(B:2[&&NHX:CBC=0:HCBC=0],"
+                 "D:1[&&NHX:CBC=0:HCBC=0])ac:1[&&NHX:CBC=2:HCBC=1]):0);\n");
         QVERIFY(window.drawing().layout().cbc_branches);
+        QCOMPARE(window.drawing().layout().places[4].cbc_note, std::string("2 CBC, 1 hemi"));
+        trigger(window, "actionRootAsGiven");
+        QCOMPARE(written(window.drawing().tree()), written(read_newick(mapped)));
+    }
+
+    // A collapsed branch cannot show its counts; the legend says what they were.
+    void collapsingSaysWhatTheCollapsedBranchesCarried()
+    {
+        const char* mapped = "((A:1,C:1)ac:0[&&NHX:CBC=2:HCBC=1],B:2[&&NHX:CBC=1:HCBC=0],D:1);";
+        TreeWindow window(read_newick(mapped), nullptr);
+        const double height = window.drawing().size().height();
+        trigger(window, "actionCollapseZero");
+        QCOMPARE(written(window.drawing().tree()), "(A:1,C:1,B:2[&&NHX:CBC=1:HCBC=0],D:1);\n");
+        QCOMPARE(window.drawing().hiddenCbcs().cbcs, 2ul);
+        QCOMPARE(window.drawing().hiddenCbcs().hemi_cbcs, 1ul);
+        // One legend row more.
+        const QFontMetricsF metrics(QApplication::font());
+        QCOMPARE(window.drawing().size().height(), height + std::max(1.0, metrics.height() * 1.25));
+        trigger(window, "actionCollapseZero");
+        QCOMPARE(window.drawing().hiddenCbcs().cbcs, 0ul);
+        QCOMPARE(window.drawing().size().height(), height);
+    }
+
+    // A double click on a leaf's name roots the tree there; elsewhere it does nothing.
+    void rootsOnTheLeafDoubleClicked()
+    {
+        TreeWindow window(read_newick("((a:1,b:2)90:1,c:4,d:1);"), nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* canvas = window.findChild<PhylogramCanvas*>();
+        QVERIFY(canvas != nullptr);
+        const PhylogramDrawing& drawing = window.drawing();
+        // Nodes in text order: root, (a,b), a, b, c, d; leaf c is the third row.
+        QCOMPARE(drawing.layout().places[4].y, 2.0);
+        QVERIFY(!drawing.leafAt(QPointF(1, 1)));
+        QPointF onC;
+        for (double x = 0; x < drawing.size().width() && !onC.x(); x += 1)
+            for (double y = 0; y < drawing.size().height(); y += 1)
+                if (drawing.leafAt(QPointF(x, y)) == std::optional<std::size_t>(4)) {
+                    onC = QPointF(x + 2, y + 2);
+                    break;
+                }
+        QVERIFY(onC.x() > 0);
+        QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, onC.toPoint());
+        QVERIFY(checked(window, "actionRootOnLeaf"));
+        QCOMPARE(QString::fromStdString(window.shape().root_leaf), QStringLiteral("c"));
+        QCOMPARE(written(window.drawing().tree()), "(c:4,((a:1,b:2)90:1,d:1):0);\n");
+        // c now stands at the top, 4 from the root; the rest of the tree at the root.
+        QCOMPARE(window.drawing().layout().places[1].x, 4.0);
+        QCOMPARE(window.drawing().layout().places[2].x, 0.0);
+
+        QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+        QCOMPARE(QString::fromStdString(window.shape().root_leaf), QStringLiteral("c"));
+    }
+
+    // A tree file that cbcmap --tree-out wrote shows its counts when opened.
+    void opensACbcMapAndShowsItsCounts()
+    {
+        TreeWindow window(read_newick(tree), nullptr);
+        const temp_file file("((A:1[&&NHX:CBC=0:HCBC=0],B:1[&&NHX:CBC=0:HCBC=0]):1[&&NHX:CBC=3:"
+                             "HCBC=2],C:2[&&NHX:CBC=0:HCBC=1],D:1[&&NHX:CBC=0:HCBC=0]);\n");
+        QVERIFY(window.openFile(QString::fromStdString(file.path())));
+        const phylogram_layout& layout = window.drawing().layout();
+        QVERIFY(layout.cbc_branches);
+        QCOMPARE(layout.places[1].cbc_note, std::string("3 CBC, 2 hemi"));
+        QVERIFY(layout.places[1].cbc_branch);
+        QCOMPARE(layout.places[4].cbc_note, std::string("0 CBC, 1 hemi"));
     }
 
     void rootsOnTheLeafChosenFromTheNamesOfOneLeaf()

@@ -212,6 +212,7 @@ void run_cbcmap(const std::string& path, const cbcmap_options& options, std::ost
 {
     newick_tree tree = read_tree(options.tree);
     const sequence_list sequences = read_structure_alignment(path);
+    context.records_read(sequences.size());
     const records_view view(sequences);
     options.columns.check_within(phylokit::check_alignment(view));
     const std::vector<std::size_t> leaf_record = match_leaves(tree, sequences);

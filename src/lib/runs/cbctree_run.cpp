@@ -185,6 +185,7 @@ void run_cbctree(const std::string& path, const cbctree_options& options, std::o
                  run_context& context)
 {
     const sequence_list sequences = read_structure_alignment(path);
+    context.records_read(sequences.size());
     const records_view view(sequences);
     options.columns.check_within(phylokit::check_alignment(view));
     if (sequences.size() < 3)

@@ -82,6 +82,7 @@ void run_foldconv(const std::string& path, const foldconv_options& options, std:
         }
     }
 
+    context.records_read(records.size());
     if (input == notation::ct)
         to_mixed_fasta(records, out);
     else

@@ -52,6 +52,7 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
         phylokit::bionj_tables tables;
         if (options.read_tables(path, tables, names)) {
             const unsigned long taxa = tables.taxa();
+            context.records_read(taxa);
             write_tree(
                 [&](std::vector<std::uint32_t>& taxon_of_leaf, ProgressSink& progress) {
                     return phylokit::bionj(std::move(tables), names, taxon_of_leaf, progress);
@@ -71,6 +72,7 @@ void run_pairgrove(const std::string& path, const pairgrove_options& options, st
     catch (const std::runtime_error& e) {
         throw run_failure("Error", "Failure while parsing matrix:\n" + full_message(e));
     }
+    context.records_read(matrix.rows);
     if (matrix.rows < 3)
         throw run_failure("Error", "BIONJ needs at least 3 nodes!");
     const unsigned long taxa = matrix.rows;

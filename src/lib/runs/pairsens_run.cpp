@@ -234,6 +234,7 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
                   run_context& context)
 {
     const sequence_list sequences = read_structure_alignment(path);
+    context.records_read(sequences.size());
     options.columns.check_within(phylokit::check_alignment(records_view(sequences)));
     switch (options.output) {
     case pairsens_output::matrix:

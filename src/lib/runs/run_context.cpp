@@ -1,5 +1,7 @@
 #include "run_context.hpp"
 
+void run_context::records_read(unsigned long) {}
+
 void run_context::begin(unsigned long) {}
 
 bool run_context::ask(const std::string&)

@@ -18,10 +18,14 @@
 // many distances were capped, the rate matrix it estimated): a whole text without a final line
 // break, told before the output is written.
 //
+// Once a run has read its input it says how many records (sequences, or the taxa of a matrix)
+// it holds, so that a front end can tell the user what was read.
+//
 // The base class ignores the progress, never cancels, answers every question no and drops
 // what it is told.
 class run_context : public ProgressSink {
   public:
+    virtual void records_read(unsigned long records);
     virtual void begin(unsigned long total);
     // Gets the question's whole text and answers it; may also end the run by throwing.
     virtual bool ask(const std::string& question);

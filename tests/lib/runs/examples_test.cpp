@@ -1,6 +1,8 @@
 // The runs on the files of examples/ give what helixor-cli is known to write for them.
 
 #include "bootstrap_run.hpp"
+#include "cbcmap_run.hpp"
+#include "cbctree_run.hpp"
 #include "convert_run.hpp"
 #include "distance_run.hpp"
 #include "example_files.hpp"
@@ -8,7 +10,9 @@
 #include "pairgrove_run.hpp"
 #include "pairsens_run.hpp"
 #include "parse_distance_matrix.hpp"
+#include "recording_progress.hpp"
 #include "run_text.hpp"
+#include "temp_file.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -81,6 +85,43 @@ TEST(ExampleRuns, GiveTheKnownOutputs)
     for (const example_case& c : cases) {
         SCOPED_TRACE(c.example);
         EXPECT_EQ(c.run(example_path(c.example)), c.expected);
+    }
+}
+
+// The window's status bar says how many records a run read; each run says so once, after
+// reading and before its output.
+TEST(ExampleRuns, SayHowManyRecordsTheyRead)
+{
+    cbctree_options tree;
+    tree.replicates = 2;
+    const temp_file tree_file("((Chlamydomonas_reinhardtii,Gonium_pectorale),"
+                              "Chlamydomonas_incerta,Volvox_carteri);\n");
+    cbcmap_options map;
+    map.tree = tree_file.path();
+    struct read_case {
+        const char* example;
+        std::function<void(const std::string& path, run_context& context)> run;
+        unsigned long records;
+    };
+    const auto with = [](auto run, auto options) {
+        return [run, options](const std::string& path, run_context& context) {
+            run_text(run, path, options, context);
+        };
+    };
+    const read_case cases[] = {
+        {"hairpins.ct", with(run_foldconv, foldconv_options()), 4},
+        {"hairpins.bdb", with(run_foldconv, foldconv_options()), 4},
+        {"its2.bdb", with(run_pairsens, pairsens(pairsens_output::report)), 4},
+        {"its2_marna.txt", with(run_pairsens, pairsens(pairsens_output::matrix)), 4},
+        {"cbc_matrix.txt", with(run_pairgrove, pairgrove_options(parse_distance_matrix)), 5},
+        {"its2.bdb", with(run_cbctree, tree), 4},
+        {"its2.bdb", with(run_cbcmap, map), 4},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.example);
+        recording_progress context;
+        c.run(example_path(c.example), context);
+        EXPECT_EQ(context.read, std::vector<unsigned long>{c.records});
     }
 }
 

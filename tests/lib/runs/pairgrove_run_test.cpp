@@ -129,6 +129,7 @@ TEST(PairgroveRun, ReadingIntoTheTablesFirstChangesNoAnswer)
         recording_progress by_full, by_tables;
         EXPECT_EQ(answer(matrix.path(), tables_first, by_tables),
                   answer(matrix.path(), full, by_full));
+        EXPECT_EQ(by_tables.read, by_full.read);
         EXPECT_EQ(by_tables.totals, by_full.totals);
         EXPECT_EQ(by_tables.steps, by_full.steps);
     }
