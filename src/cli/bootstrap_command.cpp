@@ -27,7 +27,7 @@ const char* const bootstrap_description =
     "how many replicates are done. A pair too divergent for the model gets the cap (see\n"
     "--saturated); standard error then says so, for the alignment and for how many\n"
     "replicates. Under gtr without --rates, the rate matrix is estimated once, from the\n"
-    "whole alignment.\n";
+    "whole alignment. With --states 12, FILE is a structure alignment, as for distance.\n";
 
 // A run's options, how its replicates are drawn, and the file of the
 // replicates' trees ("" for none).

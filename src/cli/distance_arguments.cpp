@@ -82,7 +82,9 @@ const std::vector<option_row<distance_options>>& distance_rows()
                        "alignment, as the matrix logarithm of the base pairs of all pairs of\n"
                        "sequences pooled (Rodriguez et al. 1990, Waddell and Steel 1997), and\n"
                        "writes it on standard error in this layout; logdet uses the\n"
-                       "Jukes-Cantor matrix.",
+                       "Jukes-Cantor matrix. With --states 12: 144 rates row by row in the\n"
+                       "order of the 12 states (after the number 12 or without it), or rows\n"
+                       "labelled with the states' names; gtr needs them.",
                        [](distance_options& o, const std::string& file) -> std::string {
                            if (file.empty())
                                return "empty FILE for --rates";
@@ -135,6 +137,30 @@ const std::vector<option_row<distance_options>>& distance_rows()
                        return o.model.saturated == phylokit::saturated_pairs::fail
                                   ? "--cap has no effect with --saturated fail"
                                   : "";
+                   }),
+        with_check(choice<distance_options, site_states>(
+                       "--states", "N",
+                       "4 (the default): each site is its base. 12: the input is a structure\n"
+                       "alignment, read as pairsens reads it, and each site is its base with\n"
+                       "its place in the record's structure, paired with a partner downstream,\n"
+                       "paired upstream or unpaired: the states A( C( G( U( A) C) G) U) A. C.\n"
+                       "G. U. in this order (T as U). Gaps and ambiguity codes are left out\n"
+                       "pair by pair. --model is then jukes, the 12-state Jukes-Cantor\n"
+                       "distance -11/12 ln(1 - 12p/11), or gtr, the time of maximum\n"
+                       "likelihood under the 12-state rate matrix of --rates",
+                       [](distance_options& o, site_states states) { o.states = states; },
+                       {{"4", site_states::bases}, {"12", site_states::sequence_structure}}),
+                   [](distance_options& o) -> std::string {
+                       if (o.states != site_states::sequence_structure)
+                           return "";
+                       const CorrectionModel model = o.model.model;
+                       if (model != CorrectionModel::Jukes && model != CorrectionModel::GTR)
+                           return "--states 12 takes --model jukes or gtr, not " +
+                                  model_word(model);
+                       if (model == CorrectionModel::GTR && o.rates_file.empty())
+                           return "--states 12 with --model gtr needs --rates (a 12-state rate "
+                                  "matrix is not estimated from the alignment)";
+                       return "";
                    }),
     };
     return rows;

@@ -22,7 +22,9 @@ const char* const distance_description =
     "naming the sequence and the site. The distances are computed on all cores; when\n"
     "standard error is a terminal, it shows how many pairs are done. A pair too divergent\n"
     "for the model gets the cap (see --saturated), and a pair without a site where both hold\n"
-    "a base stops the run with a message naming it.\n";
+    "a base stops the run with a message naming it. With --states 12, FILE is a structure\n"
+    "alignment instead, in any format pairsens reads, and every site is its base with its\n"
+    "place in the structure (see --states).\n";
 
 // The model options shared with bootstrap, and the layout of the matrix, which is the distance
 // tool's alone.

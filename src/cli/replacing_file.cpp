@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -21,7 +22,16 @@ replacing_file::replacing_file(const std::string& path) : path_(path)
     struct stat existing;
     if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         throw std::runtime_error("Cannot write " + path + ": Not a regular file");
-    temporary_ = path + ".XXXXXX";
+    // A symbolic link is written through: the file it names is replaced, and the link stays
+    // (renaming onto the link itself would put a plain file in its place).
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target_ = resolved;
+        std::free(resolved);
+    }
+    else {
+        target_ = path;
+    }
+    temporary_ = target_ + ".XXXXXX";
     const int fd = ::mkstemp(temporary_.data());
     if (fd < 0)
         fail(path, errno);
@@ -49,7 +59,7 @@ void replacing_file::commit()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(temporary_.c_str(), 0666 & ~mask);
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
         fail(path_, errno);
     committed_ = true;
 }

@@ -4,7 +4,8 @@
 #include <string>
 
 // An output file that takes the place of `path` only once it is written whole: the text goes
-// to a new file beside it, which commit() renames to `path`. Without a commit (a failed run)
+// to a new file beside it, which commit() renames to `path` (to the file it leads to, when
+// `path` is a symbolic link). Without a commit (a failed run)
 // the new file is removed and whatever `path` held stays as it was.
 class replacing_file {
   public:
@@ -21,7 +22,8 @@ class replacing_file {
     void commit();
 
   private:
-    std::string path_;
+    std::string path_;   // as the user named it, for messages
+    std::string target_; // the file replaced: path_, or the file its links lead to
     std::string temporary_;
     std::ofstream out_;
     bool committed_ = false;

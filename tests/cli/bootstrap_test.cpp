@@ -80,3 +80,31 @@ TEST(BootstrapCli, WritesTheReplicatesTreesToTheirFileOnlyWhenTheRunSucceeds)
 }
 
 } // namespace
+
+namespace {
+
+// The tree of the states' own distances, with the lengths that distance --states 12 | pairgrove
+// gives, its inner edge supported by 4 of the 10 replicates; the options of the states are
+// checked as distance checks them.
+TEST(BootstrapCli, SequenceStructureStates)
+{
+    const std::string its2 = std::string(HELIXOR_EXAMPLES) + "/its2.bdb";
+    const cli_result got =
+        run_cli({"bootstrap", "--states", "12", "--seed", "3", "--replicates", "10", its2});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, "('Chlamydomonas reinhardtii':0.0233101,('Volvox carteri':0.171082,"
+                       "'Chlamydomonas incerta':0.292138)40:0.0082634,'Gonium "
+                       "pectorale':0.0233101);\n");
+    const cli_result tree = run_shell(quoted(HELIXOR_CLI) + " distance --states 12 " +
+                                          quoted(its2) + " | " + quoted(HELIXOR_CLI) + " pairgrove",
+                                      "");
+    EXPECT_EQ(tree.out, "(Chlamydomonas_reinhardtii:0.0233101,(Volvox_carteri:0.171082,"
+                        "Chlamydomonas_incerta:0.292138):0.0082634,Gonium_pectorale:0.0233101);\n");
+    const cli_result refused = run_cli({"bootstrap", "--states", "12", "--model", "kimura", its2});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "helixor-cli: bootstrap: --states 12 takes --model jukes or gtr, not "
+                           "kimura\nTry 'helixor-cli --help'.\n");
+}
+
+} // namespace

@@ -54,6 +54,57 @@ TEST(DistanceCli, PrintsTheMatrix)
     }
 }
 
+// The 12-state Jukes-Cantor distances -11/12 ln(1 - 12p/11) of the example: reinhardtii and
+// pectorale differ in one of 22 sites, reinhardtii and incerta in 6 (p = 6/22, 0.323711).
+const std::string its2_states = "4\n"
+                                "Chlamydomonas_reinhardtii  0.00000e+00  3.23711e-01  2.02656e-01  "
+                                "4.66202e-02\n"
+                                "    Chlamydomonas_incerta  3.23711e-01  0.00000e+00  4.63220e-01  "
+                                "3.23711e-01\n"
+                                "           Volvox_carteri  2.02656e-01  4.63220e-01  0.00000e+00  "
+                                "2.02656e-01\n"
+                                "         Gonium_pectorale  4.66202e-02  3.23711e-01  2.02656e-01  "
+                                "0.00000e+00\n";
+
+TEST(DistanceCli, SequenceStructureStatesOfEveryStructureFormat)
+{
+    const std::string examples = HELIXOR_EXAMPLES;
+    for (const char* name : {"its2.bdb", "its2.sto", "its2_marna.txt", "its2_forester.txt"}) {
+        SCOPED_TRACE(name);
+        const cli_result got = run_cli({"distance", "--states", "12", examples + "/" + name});
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out, its2_states);
+        EXPECT_EQ(got.err, "");
+    }
+    // The 12-state Jukes-Cantor rates in a file give the same distances by maximum likelihood.
+    std::string rates = "12\n";
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            rates += (i == j ? "-11" : "1") + std::string(j == 11 ? "\n" : " ");
+    temp_file jukes(rates);
+    const cli_result gtr = run_cli({"distance", "--states", "12", "--model", "gtr", "--rates",
+                                    jukes.path(), examples + "/its2.bdb"});
+    EXPECT_EQ(gtr.status, 0);
+    EXPECT_EQ(gtr.out, its2_states);
+
+    const cli_result nucleotides =
+        run_cli({"distance", "--states", "12", examples + "/nucleotides.fasta"});
+    EXPECT_EQ(nucleotides.status, 1);
+    EXPECT_EQ(nucleotides.out, "");
+    EXPECT_EQ(nucleotides.err,
+              "The input is a nucleotide alignment without structures; sequence-structure states "
+              "need a structure alignment (RNAforester, MARNA, bracket-dot-bracket, or Stockholm "
+              "with a structure line).\n");
+    temp_file bad_rates("12\n1 2 3\n");
+    const cli_result refused = run_cli({"distance", "--states", "12", "--model", "gtr", "--rates",
+                                        bad_rates.path(), examples + "/its2.bdb"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("The rate matrix file '" + bad_rates.path() +
+                                    "' holds 4 numbers; a 12-state rate matrix is 144 numbers",
+                                0),
+              0u);
+}
+
 TEST(DistanceCli, WritesPhylipsLayout)
 {
     const cli_result got = run_cli({"distance", "--format", "phylip"}, three);
@@ -181,6 +232,19 @@ TEST(DistanceCli, UsageErrorsAndHelp)
         {"a cap of 0",
          {"distance", "--cap", "0"},
          "helixor-cli: distance: --cap needs a number above 0, not '0'"},
+        {"sequence-structure states under a model of bases",
+         {"distance", "--states", "12", "--model", "logdet"},
+         "helixor-cli: distance: --states 12 takes --model jukes or gtr, not logdet"},
+        {"sequence-structure states under gtr without rates",
+         {"distance", "--model=gtr", "--states=12"},
+         "helixor-cli: distance: --states 12 with --model gtr needs --rates (a 12-state rate "
+         "matrix is not estimated from the alignment)"},
+        {"rates for the default model of sequence-structure states",
+         {"distance", "--states", "12", "--rates", "r.txt"},
+         "helixor-cli: distance: --rates has no effect with --model jukes"},
+        {"a number of states that does not exist",
+         {"distance", "--states", "16"},
+         "helixor-cli: distance: unknown value '16' for --states (use 4, 12)"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

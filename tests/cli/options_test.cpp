@@ -106,7 +106,8 @@ described describe(const std::string& name, const std::string& overview)
 }
 
 const char* const subcommand_names[] = {"foldconv", "pairsens",  "pairgrove", "convert",
-                                        "distance", "bootstrap", "cbctree",   "cbcmap"};
+                                        "distance", "bootstrap", "cbctree",   "cbcmap",
+                                        "pnj"};
 
 // What every subcommand's texts say, read once.
 const std::map<std::string, described>& all_described()

@@ -55,6 +55,10 @@ inline limited_result run_with_memory_room(unsigned long long room,
         ::close(channel[0]);
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);
+        // Read twice: the buffers of the first reading change the heap, after which the body's
+        // own reading could find a few pages less in use than the limit assumes (the heap of a
+        // test program with more tests registered did), and more room than it was given.
+        address_space_in_use();
         limit.rlim_cur = address_space_in_use() + room;
         ::setrlimit(RLIMIT_AS, &limit);
         std::string text;

@@ -77,16 +77,16 @@ class replicate_caps {
 
     // "Pairs too divergent for <model> were set to <cap> in <k> of <replicates> replicates
     // (<pairs> pairs in all); in replicate <r>: 'a' and 'b', …"
-    std::string notice(const phylokit::distance_options& model, unsigned long all,
-                       const phylokit::AlignCode& code) const
+    std::string notice(const std::string& model, double model_cap, unsigned long all,
+                       const std::vector<std::string>& names) const
     {
         std::ostringstream cap;
-        cap << model.cap;
-        return "Pairs too divergent for " + model_name(model.model) + " were set to " + cap.str() +
-               " in " + std::to_string(replicates) + " of " + std::to_string(all) +
+        cap << model_cap;
+        return "Pairs too divergent for " + model + " were set to " + cap.str() + " in " +
+               std::to_string(replicates) + " of " + std::to_string(all) +
                (all == 1 ? " replicate (" : " replicates (") + std::to_string(pairs_) +
                (pairs_ == 1 ? " pair" : " pairs") + " in all); in replicate " +
-               std::to_string(first_replicate_ + 1) + ": " + capped_pair_names(first_, code);
+               std::to_string(first_replicate_ + 1) + ": " + capped_pair_names(first_, names);
     }
 
     unsigned long replicates = 0;
@@ -201,25 +201,143 @@ void shape_or_refuse(newick_tree& tree, const phylokit::tree_shape& shape)
     }
 }
 
-} // namespace
+// What a bootstrap draws its replicates from, and how it turns them into distances: the
+// nucleotides of an alignment (AlignCode) ...
+class nucleotide_source {
+  public:
+    nucleotide_source(const std::string& path, const distance_options& options)
+        : options_(options), model_(model_options(options)), code_(read_nucleotide_alignment(path))
+    {
+    }
 
-void run_bootstrap(const std::string& path, const bootstrap_options& options, std::ostream& out,
-                   run_context& context)
+    const std::vector<std::string>& names() const { return code_.get_sequence_names(); }
+    unsigned long sites() const { return code_.get_num_sites(); }
+    std::string model_label() const { return model_name(model_.model); }
+    double cap() const { return model_.cap; }
+
+    // One rate matrix for the alignment and every replicate, estimated from the whole alignment.
+    void prepare(run_context& context)
+    {
+        model_ = with_estimated_rates(model_, options_, code_, context);
+    }
+
+    // The distances of the alignment itself.
+    void distances(tMatrix<double>& matrix, unsigned threads, phylokit::capped_pairs& capped) const
+    {
+        ProgressSink quiet;
+        try {
+            phylokit::compute_distances(code_, matrix, model_, threads, quiet, &capped);
+        }
+        catch (const phylokit::pair_distance_error& e) {
+            throw run_failure("Failure", pair_failure_text(e, code_));
+        }
+    }
+
+    // The distances of replicate r, which draws site s counts[s] times, on one thread; each
+    // thread has a worker of its own.
+    class replicate_worker {
+      public:
+        explicit replicate_worker(const nucleotide_source& source) : source_(source) {}
+        void operator()(const std::vector<unsigned long>& counts, unsigned long r,
+                        tMatrix<double>& matrix, phylokit::capped_pairs& capped)
+        {
+            phylokit::resample(source_.code_, counts, replicate_, "");
+            ProgressSink quiet;
+            try {
+                phylokit::compute_distances(replicate_, matrix, source_.model_, 1, quiet, &capped);
+            }
+            catch (const phylokit::pair_distance_error& e) {
+                throw run_failure("Failure", pair_failure_text(e, source_.code_) +
+                                                 " in bootstrap replicate " +
+                                                 std::to_string(r + 1));
+            }
+        }
+
+      private:
+        const nucleotide_source& source_;
+        phylokit::AlignCode replicate_;
+    };
+
+  private:
+    const distance_options& options_;
+    phylokit::distance_options model_;
+    const phylokit::AlignCode code_;
+};
+
+// ... or the sequence-structure states of a structure alignment, whose replicates are the
+// states' pair counts weighted by the draw, never copied.
+class state_source {
+  public:
+    state_source(const std::string& path, const distance_options& options)
+        : model_(state_model_options(options)), states_(read_structure_states(path))
+    {
+    }
+
+    const std::vector<std::string>& names() const { return states_.get_sequence_names(); }
+    unsigned long sites() const { return states_.get_num_sites(); }
+    std::string model_label() const { return state_model_name(model_.model); }
+    double cap() const { return model_.cap; }
+    void prepare(run_context&) {}
+
+    void distances(tMatrix<double>& matrix, unsigned threads, phylokit::capped_pairs& capped) const
+    {
+        try {
+            weighted_distances(matrix, threads, capped, nullptr);
+        }
+        catch (const phylokit::pair_distance_error& e) {
+            throw run_failure("Failure", pair_failure_text(e, names()));
+        }
+    }
+
+    class replicate_worker {
+      public:
+        explicit replicate_worker(const state_source& source) : source_(source) {}
+        void operator()(const std::vector<unsigned long>& counts, unsigned long r,
+                        tMatrix<double>& matrix, phylokit::capped_pairs& capped) const
+        {
+            try {
+                source_.weighted_distances(matrix, 1, capped, &counts);
+            }
+            catch (const phylokit::pair_distance_error& e) {
+                throw run_failure("Failure", pair_failure_text(e, source_.names()) +
+                                                 " in bootstrap replicate " +
+                                                 std::to_string(r + 1));
+            }
+        }
+
+      private:
+        const state_source& source_;
+    };
+
+  private:
+    void weighted_distances(tMatrix<double>& matrix, unsigned threads,
+                            phylokit::capped_pairs& capped,
+                            const std::vector<unsigned long>* counts) const
+    {
+        ProgressSink quiet;
+        phylokit::compute_state_distances(states_, matrix, model_, threads, quiet, &capped, counts);
+    }
+
+    phylokit::state_distance_options model_;
+    const phylokit::state_alignment states_;
+};
+
+template <class Source>
+void bootstrap_from(Source& source, const bootstrap_options& options, std::ostream& out,
+                    run_context& context)
 {
-    phylokit::distance_options model = model_options(options.distance);
-    const phylokit::AlignCode code = read_nucleotide_alignment(path);
-    const unsigned long n = code.get_num_sequences();
+    const std::vector<std::string>& names = source.names();
+    // An AlignCode of one sequence counts none, but has its name.
+    const unsigned long n = names.size() < 2 ? 0 : names.size();
     if (n < 3)
         throw run_failure("Failure", "A bootstrap tree needs at least 3 sequences; the alignment "
                                      "has " +
-                                         std::to_string(code.get_sequence_names().size()) + ".");
-    const std::vector<std::string>& names = code.get_sequence_names();
-    // One rate matrix for the alignment and every replicate, estimated from the whole alignment.
-    model = with_estimated_rates(model, options.distance, code, context);
+                                         std::to_string(names.size()) + ".");
+    source.prepare(context);
     unsigned threads = options.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = replicates_in_flight(threads, n, code.get_num_sites());
+    threads = replicates_in_flight(threads, n, source.sites());
 
     // The tree of the data itself, whose edges the replicates support; the shape is tried on
     // it (or, for the consensus, on the bare sequences) before any replicate is drawn.
@@ -233,14 +351,9 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
         tMatrix<double> matrix;
         ProgressSink quiet;
         phylokit::capped_pairs capped;
-        try {
-            phylokit::compute_distances(code, matrix, model, threads, quiet, &capped);
-        }
-        catch (const phylokit::pair_distance_error& e) {
-            throw run_failure("Failure", pair_failure_text(e, code));
-        }
+        source.distances(matrix, threads, capped);
         if (capped.count > 0)
-            context.tell(capped_notice(capped, model, code));
+            context.tell(capped_notice(capped, source.model_label(), source.cap(), names));
         round_as_printed(matrix);
         data = phylokit::bionj(std::move(matrix), names, data_taxa, quiet);
         newick_tree probe = data;
@@ -262,23 +375,16 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
             const std::lock_guard<std::mutex> lock(collections_mutex);
             splits = &collections.emplace_back();
         }
-        return [&, splits, counts = std::vector<unsigned long>(), replicate = phylokit::AlignCode(),
+        return [&, splits, counts = std::vector<unsigned long>(),
+                replicate = typename Source::replicate_worker(source),
                 taxa = std::vector<std::uint32_t>(),
                 matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
             std::mt19937 generator = phylokit::replicate_generator(options.seed, r);
-            counts.assign(code.get_num_sites(), 0);
+            counts.assign(source.sites(), 0);
             phylokit::impl::generate_random_numbers(counts, generator);
-            phylokit::resample(code, counts, replicate, "");
             ProgressSink quiet;
             phylokit::capped_pairs capped;
-            try {
-                phylokit::compute_distances(replicate, matrix, model, 1, quiet, &capped);
-            }
-            catch (const phylokit::pair_distance_error& e) {
-                throw run_failure("Failure", pair_failure_text(e, code) +
-                                                 " in bootstrap replicate " +
-                                                 std::to_string(r + 1));
-            }
+            replicate(counts, r, matrix, capped);
             caps.add(r, capped);
             const newick_tree tree = phylokit::bionj(matrix, names, taxa, quiet);
             phylokit::count_tree_splits(tree, taxa, n, *splits);
@@ -299,7 +405,7 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
         context.update(replicates, "");
 
     if (caps.replicates > 0)
-        context.tell(caps.notice(model, replicates, code));
+        context.tell(caps.notice(source.model_label(), source.cap(), replicates, names));
 
     phylokit::CountedSets all;
     for (const phylokit::CountedSets& splits : collections)
@@ -318,4 +424,18 @@ void run_bootstrap(const std::string& path, const bootstrap_options& options, st
     if (options.support_trees && !options.support_trees->flush())
         throw run_failure("Failure", "Could not write the replicates' trees");
     phylokit::write_newick(out, result);
+}
+
+} // namespace
+
+void run_bootstrap(const std::string& path, const bootstrap_options& options, std::ostream& out,
+                   run_context& context)
+{
+    if (options.distance.states == site_states::sequence_structure) {
+        state_source source(path, options.distance);
+        bootstrap_from(source, options, out, context);
+        return;
+    }
+    nucleotide_source source(path, options.distance);
+    bootstrap_from(source, options, out, context);
 }

@@ -57,6 +57,34 @@ phylokit::distance_options with_estimated_rates(phylokit::distance_options model
     return model;
 }
 
+phylokit::state_distance_options state_model_options(const distance_options& options)
+{
+    phylokit::state_distance_options model;
+    model.model = options.model.model;
+    model.exp_type = options.model.exp_type;
+    model.fzero = options.model.fzero;
+    model.saturated = options.model.saturated;
+    model.cap = options.model.cap;
+    if (model.model != phylokit::CorrectionModel::Jukes &&
+        model.model != phylokit::CorrectionModel::GTR)
+        throw run_failure("Failure", "Sequence-structure states have the models Jukes-Cantor and "
+                                     "GTR only, not " +
+                                         model_name(model.model) + ".");
+    if (options.rates_file.empty()) {
+        if (model.model == phylokit::CorrectionModel::GTR)
+            throw run_failure("Failure", "The 12-state GTR model needs a rate matrix file; it is "
+                                         "not estimated from the alignment.");
+        return model;
+    }
+    try {
+        model.rates = phylokit::read_state_rate_matrix_file(options.rates_file);
+    }
+    catch (const std::runtime_error& e) {
+        throw run_failure("Failure", e.what());
+    }
+    return model;
+}
+
 std::string model_name(phylokit::CorrectionModel model)
 {
     switch (model) {
@@ -72,15 +100,25 @@ std::string model_name(phylokit::CorrectionModel model)
     return "the model";
 }
 
+std::string state_model_name(phylokit::CorrectionModel model)
+{
+    return "12-state " + model_name(model);
+}
+
 std::string capped_pair_names(const phylokit::capped_pairs& capped, const phylokit::AlignCode& code)
 {
-    std::string names;
+    return capped_pair_names(capped, code.get_sequence_names());
+}
+
+std::string capped_pair_names(const phylokit::capped_pairs& capped,
+                              const std::vector<std::string>& names)
+{
+    std::string text;
     for (const auto& [first, second] : capped.first)
-        names += (names.empty() ? "'" : ", '") + code.get_sequence_name(first) + "' and '" +
-                 code.get_sequence_name(second) + "'";
+        text += (text.empty() ? "'" : ", '") + names[first] + "' and '" + names[second] + "'";
     if (capped.count > capped.first.size())
-        names += ", \u2026";
-    return names;
+        text += ", \u2026";
+    return text;
 }
 
 namespace {
@@ -97,10 +135,16 @@ std::string number_text(double value)
 std::string capped_notice(const phylokit::capped_pairs& capped,
                           const phylokit::distance_options& model, const phylokit::AlignCode& code)
 {
+    return capped_notice(capped, model_name(model.model), model.cap, code.get_sequence_names());
+}
+
+std::string capped_notice(const phylokit::capped_pairs& capped, const std::string& model,
+                          double cap, const std::vector<std::string>& names)
+{
     return std::to_string(capped.count) +
-           (capped.count == 1 ? " pair too divergent for " : " pairs too divergent for ") +
-           model_name(model.model) + (capped.count == 1 ? " was set to " : " were set to ") +
-           number_text(model.cap) + ": " + capped_pair_names(capped, code);
+           (capped.count == 1 ? " pair too divergent for " : " pairs too divergent for ") + model +
+           (capped.count == 1 ? " was set to " : " were set to ") + number_text(cap) + ": " +
+           capped_pair_names(capped, names);
 }
 
 namespace {
@@ -116,9 +160,63 @@ std::vector<std::pair<const char*, const char*>> name_ranges(const std::vector<s
 
 } // namespace
 
+namespace {
+
+// The matrix in the layout `format` names, with the sequences' names.
+void write_matrix(std::ostream& out, const std::vector<std::string>& names, tMatrix<double>& matrix,
+                  phylokit::matrix_format format)
+{
+    // An alignment of a single sequence has no pairs but one name: a 1 x 1 matrix of 0.
+    if (matrix.rows != names.size())
+        matrix = tMatrix<double>(names.size(), names.size());
+
+    const auto cell = [&matrix](std::size_t i, std::size_t j) { return matrix(i, j); };
+    if (format == phylokit::matrix_format::phylip)
+        phylokit::write_phylip_matrix(out, names, cell);
+    else if (format == phylokit::matrix_format::csv)
+        phylokit::write_csv_matrix(out, names, cell);
+    else {
+        const auto ranges = name_ranges(names);
+        phylokit::print_distance_matrix(out, matrix, ranges.begin(), ranges.end(), false, true);
+    }
+}
+
+void run_state_distance(const std::string& path, const distance_options& options, std::ostream& out,
+                        run_context& context)
+{
+    const phylokit::state_distance_options model = state_model_options(options);
+    const phylokit::state_alignment states = read_structure_states(path);
+    const std::vector<std::string>& names = states.get_sequence_names();
+    if (options.format == phylokit::matrix_format::phylip)
+        phylokit::check_phylip_names(names);
+    const unsigned long n = states.get_num_sequences();
+    context.begin(n < 2 ? 0 : n * (n - 1) / 2);
+
+    tMatrix<double> matrix;
+    progress_relay relay(context);
+    phylokit::capped_pairs capped;
+    try {
+        phylokit::compute_state_distances(states, matrix, model, 0, relay, &capped);
+    }
+    catch (const phylokit::pair_distance_error& e) {
+        throw run_failure("Failure", pair_failure_text(e, names));
+    }
+    if (relay.cancelled())
+        throw run_cancelled();
+    if (capped.count > 0)
+        context.tell(capped_notice(capped, state_model_name(model.model), model.cap, names));
+    write_matrix(out, names, matrix, options.format);
+}
+
+} // namespace
+
 void run_distance(const std::string& path, const distance_options& options, std::ostream& out,
                   run_context& context)
 {
+    if (options.states == site_states::sequence_structure) {
+        run_state_distance(path, options, out, context);
+        return;
+    }
     phylokit::distance_options model = model_options(options);
     const phylokit::AlignCode code = read_nucleotide_alignment(path);
     model = with_estimated_rates(model, options, code, context);
@@ -141,17 +239,5 @@ void run_distance(const std::string& path, const distance_options& options, std:
         throw run_cancelled();
     if (capped.count > 0)
         context.tell(capped_notice(capped, model, code));
-    // An alignment of a single sequence has no pairs but one name: a 1 x 1 matrix of 0.
-    if (matrix.rows != names.size())
-        matrix = tMatrix<double>(names.size(), names.size());
-
-    const auto cell = [&matrix](std::size_t i, std::size_t j) { return matrix(i, j); };
-    if (options.format == phylokit::matrix_format::phylip)
-        phylokit::write_phylip_matrix(out, names, cell);
-    else if (options.format == phylokit::matrix_format::csv)
-        phylokit::write_csv_matrix(out, names, cell);
-    else {
-        const auto ranges = name_ranges(names);
-        phylokit::print_distance_matrix(out, matrix, ranges.begin(), ranges.end(), false, true);
-    }
+    write_matrix(out, names, matrix, options.format);
 }

@@ -38,6 +38,12 @@ run_failure current_run_failure()
 std::string pair_failure_text(const phylokit::pair_distance_error& failure,
                               const phylokit::AlignCode& code)
 {
+    return pair_failure_text(failure, code.get_sequence_names());
+}
+
+std::string pair_failure_text(const phylokit::pair_distance_error& failure,
+                              const std::vector<std::string>& names)
+{
     std::string problem;
     try {
         std::rethrow_exception(failure.cause());
@@ -46,14 +52,14 @@ std::string pair_failure_text(const phylokit::pair_distance_error& failure,
         throw;
     }
     catch (const phylokit::no_shared_site&) {
-        return "'" + code.get_sequence_name(failure.first()) + "' and '" +
-               code.get_sequence_name(failure.second()) + "' share no site with a base in both";
+        return "'" + names[failure.first()] + "' and '" + names[failure.second()] +
+               "' share no site with a base in both";
     }
     catch (...) {
         problem = current_run_failure().message();
     }
-    const auto sequence = [&code](unsigned long i) {
-        return "sequence " + std::to_string(i + 1) + " \"" + code.get_sequence_name(i) + "\"";
+    const auto sequence = [&names](unsigned long i) {
+        return "sequence " + std::to_string(i + 1) + " \"" + names[i] + "\"";
     };
     return problem + "\nbetween " + sequence(failure.first()) + " and " +
            sequence(failure.second());

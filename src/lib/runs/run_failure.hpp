@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace phylokit {
 class AlignCode;
@@ -47,3 +48,6 @@ run_failure current_run_failure();
 // of the pair.
 std::string pair_failure_text(const phylokit::pair_distance_error& failure,
                               const phylokit::AlignCode& code);
+// The same for sequences named `names`.
+std::string pair_failure_text(const phylokit::pair_distance_error& failure,
+                              const std::vector<std::string>& names);

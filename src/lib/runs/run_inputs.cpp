@@ -1,6 +1,8 @@
 #include "run_inputs.hpp"
 
+#include "alignment_check.hpp"
 #include "ascii.hpp"
+#include "base_pair_list.hpp"
 #include "bdb_parser.hpp"
 #include "embl_parser.hpp"
 #include "fasta_parser.hpp"
@@ -8,6 +10,8 @@
 #include "mapped_text.hpp"
 #include "marna_parser.hpp"
 #include "nucleotide_check.hpp"
+#include "pair_iterator.hpp"
+#include "range_text.hpp"
 #include "run_failure.hpp"
 #include "stockholm_parser.hpp"
 #include "text_error.hpp"
@@ -96,4 +100,63 @@ phylokit::AlignCode read_nucleotide_alignment(const std::string& path,
         throw run_failure("Failure", full_message(e));
     }
     return code;
+}
+
+namespace {
+
+const char* const nucleotides_only =
+    "The input is a nucleotide alignment without structures; sequence-structure states need a "
+    "structure alignment (RNAforester, MARNA, bracket-dot-bracket, or Stockholm with a "
+    "structure line).";
+
+sequence_list structure_records(const std::string& path)
+{
+    try {
+        return read_structure_alignment(path);
+    }
+    catch (const run_failure&) {
+        bool nucleotides = false;
+        try {
+            nucleotides = read_nucleotide_alignment(path).get_sequence_names().size() > 0;
+        }
+        catch (const run_failure&) {
+        }
+        if (nucleotides)
+            throw run_failure("Failure", nucleotides_only);
+        throw;
+    }
+}
+
+} // namespace
+
+phylokit::state_alignment read_structure_states(const std::string& path)
+{
+    using records_view = pairwise_view<sequence_list>;
+    const sequence_list records = structure_records(path);
+    const records_view view(records);
+    const unsigned long long columns = phylokit::check_alignment(view);
+    try {
+        phylokit::require_nucleotides(records);
+    }
+    catch (const std::runtime_error& e) {
+        throw run_failure("Failure", e.what());
+    }
+
+    phylokit::state_alignment states;
+    std::vector<phylokit::detail::base_pair<unsigned long long>> pairs;
+    std::vector<std::size_t> scratch;
+    std::vector<phylokit::pairing> pairings;
+    std::string bases;
+    for (auto record = view.begin(); record != view.end(); ++record) {
+        bases.assign(view.sequence_begin(record), view.sequence_end(record));
+        pairs.clear();
+        phylokit::detail::append_base_pairs(view, record, pairs, scratch);
+        pairings.assign(columns, phylokit::pairing::unpaired);
+        for (const auto& pair : pairs) {
+            pairings[pair.open] = phylokit::pairing::downstream;
+            pairings[pair.close] = phylokit::pairing::upstream;
+        }
+        states.add_sequence(range_text(record->name), phylokit::record_states(bases, pairings));
+    }
+    return states;
 }

@@ -2,6 +2,7 @@
 
 #include "aligncode_functions.hpp"
 #include "parsed_sequence.hpp"
+#include "structure_states.hpp"
 
 #include <optional>
 #include <string>
@@ -46,3 +47,14 @@ std::optional<phylokit::FileType> detect_alignment_format(std::string_view text)
 phylokit::AlignCode
 read_nucleotide_alignment(const std::string& path,
                           std::optional<phylokit::FileType> from = std::nullopt);
+
+// Reads the structure alignment at `path` (read_structure_alignment, checked as
+// phylokit::check_alignment checks it) as sequence-structure states: every column of a record
+// is its base with its pairing in the record's structure (phylokit::record_states), the pairs
+// as the CBC counting finds them (brackets of the four kinds, or a reader's partners). Throws
+// run_failure ("Failure") when no reader accepts the file, saying "The input is a nucleotide
+// alignment without structures; sequence-structure states need a structure alignment
+// (RNAforester, MARNA, bracket-dot-bracket, or Stockholm with a structure line)." when it reads
+// as a nucleotide alignment, or with the message of require_nucleotides; text_error when the
+// records are not aligned with their structures or each other.
+phylokit::state_alignment read_structure_states(const std::string& path);

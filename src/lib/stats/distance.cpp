@@ -3,11 +3,12 @@
 #include "matrix_memory.hpp"
 #include "pair_counts.hpp"
 #include "parallel_for.hpp"
+#include "saturation_policy.hpp"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -35,59 +36,9 @@ divergence_matrix to_divergence(const nucleotide_pair_counts& counts)
     return f;
 }
 
-const char* const too_divergent_text =
-    "Alignment data too divergent. Use a different correction model";
+using detail::row_caps;
 
-// Whether a model's failure says that the two sequences differ too much for it, rather than
-// that the model or its numerics failed. A GTR search that does not converge counts too: on
-// real data that is a likelihood still rising at any time the search reaches, a distance
-// beyond any cap.
-bool too_divergent(const std::exception_ptr& cause)
-{
-    try {
-        std::rethrow_exception(cause);
-    }
-    catch (const std::runtime_error& e) {
-        return std::strcmp(e.what(), too_divergent_text) == 0 ||
-               std::strstr(e.what(), "did not converge") != nullptr;
-    }
-    catch (error e) {
-        return e == error::kimura_transitions || e == error::kimura_transversions;
-    }
-    catch (...) {
-        return false;
-    }
-}
-
-// The capped pairs of one row of the matrix: rows are filled by one thread each, and joined in
-// row order at the end, so the pairs named are the same whatever the number of threads.
-struct row_caps {
-    unsigned long count = 0;
-    std::size_t named = 0;
-    std::pair<unsigned long, unsigned long> first[capped_pairs::named];
-
-    void add(unsigned long a, unsigned long b)
-    {
-        if (named < capped_pairs::named)
-            first[named++] = {a, b};
-        ++count;
-    }
-};
-
-void join_caps(const std::vector<row_caps>& rows, capped_pairs* capped)
-{
-    if (capped == nullptr)
-        return;
-    *capped = capped_pairs();
-    for (const row_caps& row : rows) {
-        capped->count += row.count;
-        for (std::size_t i = 0; i < row.named && capped->first.size() < capped_pairs::named; ++i)
-            capped->first.push_back(row.first[i]);
-    }
-}
-
-// The distance of one pair; what the model throws becomes a pair_distance_error naming it, unless
-// the pair is too divergent and the options cap such pairs.
+// The distance of one pair, as saturation_policy.hpp rules.
 double pair_distance(const divergence_matrix& f, const distance_options& options,
                      unsigned long first, unsigned long second, row_caps& caps)
 {
@@ -95,25 +46,12 @@ double pair_distance(const divergence_matrix& f, const distance_options& options
     for (std::size_t x = 0; x < 4; ++x)
         for (std::size_t y = 0; y < 4; ++y)
             sites += f(x, y);
-    if (sites == 0)
-        throw pair_distance_error(first, second, std::make_exception_ptr(no_shared_site()));
-    const bool capping = options.saturated == saturated_pairs::cap;
-    double distance = 0.0;
-    try {
-        distance = correction(f, options.rates, options.model, options.exp_type, options.fzero);
-    }
-    catch (...) {
-        std::exception_ptr cause = std::current_exception();
-        if (!capping || !too_divergent(cause))
-            throw pair_distance_error(first, second, std::move(cause));
-        distance = std::numeric_limits<double>::infinity();
-    }
-    // NaN fails the comparison too.
-    if (capping && !(distance <= options.cap)) {
-        caps.add(first, second);
-        return options.cap;
-    }
-    return distance;
+    return detail::policed_distance(
+        sites,
+        [&] {
+            return correction(f, options.rates, options.model, options.exp_type, options.fzero);
+        },
+        options.saturated, options.cap, first, second, caps);
 }
 
 void start_matrix(tMatrix<double>& matrix, unsigned long n)
@@ -169,7 +107,7 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
     };
     if (parallel_for(n - 1, threads, make_worker) && reported != total)
         report(total);
-    join_caps(caps, capped);
+    detail::join_caps(caps, capped);
 }
 
 } // namespace
@@ -214,41 +152,134 @@ void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
 void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
                        const distance_options& options, unsigned threads)
 {
+    compute_distances(profiles, std::vector<unsigned long>(profiles.get_num_sites(), 1), matrix,
+                      options, threads);
+}
+
+void compute_distances(const Profile& profiles, const std::vector<unsigned long>& site_counts,
+                       tMatrix<double>& matrix, const distance_options& options, unsigned threads,
+                       capped_pairs* capped)
+{
     const unsigned long n = profiles.get_num_profiles();
     if (profiles.get_num_rows() < 4 && n > 1)
         throw std::runtime_error("Distances between profiles need the rows of A, C, G and T; "
                                  "these profiles have " +
                                  std::to_string(profiles.get_num_rows()) + " rows");
+    if (site_counts.size() != profiles.get_num_sites())
+        throw std::invalid_argument("compute_distances: " + std::to_string(site_counts.size()) +
+                                    " site counts for " + std::to_string(profiles.get_num_sites()) +
+                                    " sites");
     start_matrix(matrix, n);
+    if (capped != nullptr)
+        *capped = capped_pairs();
     if (n <= 1)
         return;
-    const unsigned long sites = profiles.get_num_sites();
+    // Every profile is, at every drawn site, the site's most shared base r (one of A, C, G, T,
+    // or none where no profile has any) plus a difference d_k, which is 0 wherever profile k
+    // is that base alone. With R = sum of w r r^T and A_k = sum of w d_k r^T over the sites
+    // (w a site's count), a pair's table is
+    //   F = sum of w (r + d_i)(r + d_j)^T = R + A_i + A_j^T + sum of w d_i d_j^T,
+    // whose last sum runs over the sites where both differ: a pair costs its differences, not
+    // the sites. Shares of 0 and 1 (single sequences) make every term a whole number, so that
+    // F is then exactly the count of the sequences' pairs of bases.
+    struct difference {
+        std::uint32_t site; // among the drawn sites
+        double d[4];
+    };
+    std::vector<unsigned long> drawn;
+    for (unsigned long s = 0; s < site_counts.size(); ++s)
+        if (site_counts[s] != 0)
+            drawn.push_back(s);
+    std::vector<unsigned char> base(drawn.size(), 4);
+    for (std::size_t m = 0; m < drawn.size(); ++m) {
+        double total[4] = {};
+        for (unsigned long k = 0; k < n; ++k)
+            for (std::size_t x = 0; x < 4; ++x)
+                total[x] += profiles[k](drawn[m], x);
+        for (unsigned char x = 0; x < 4; ++x)
+            if (total[x] > 0 && (base[m] == 4 || total[x] > total[base[m]]))
+                base[m] = x;
+    }
+    divergence_matrix common;
+    for (std::size_t m = 0; m < drawn.size(); ++m)
+        if (base[m] < 4)
+            common(base[m], base[m]) += static_cast<double>(site_counts[drawn[m]]);
+    std::vector<difference> differences;
+    std::vector<std::size_t> first_difference{0};
+    std::vector<divergence_matrix> against_common(n);
+    for (unsigned long k = 0; k < n; ++k) {
+        const Profile::ConstSingleProfile profile = profiles[k];
+        for (std::size_t m = 0; m < drawn.size(); ++m) {
+            difference e{static_cast<std::uint32_t>(m), {}};
+            bool differs = false;
+            for (std::size_t x = 0; x < 4; ++x) {
+                e.d[x] = profile(drawn[m], x) - (x == base[m] ? 1.0 : 0.0);
+                differs = differs || e.d[x] != 0;
+            }
+            if (!differs)
+                continue;
+            if (base[m] < 4) {
+                const double w = static_cast<double>(site_counts[drawn[m]]);
+                for (std::size_t x = 0; x < 4; ++x)
+                    against_common[k](x, base[m]) += w * e.d[x];
+            }
+            differences.push_back(e);
+        }
+        first_difference.push_back(differences.size());
+    }
+    double drawn_weight = 0;
+    for (unsigned long count : site_counts)
+        drawn_weight += static_cast<double>(count);
+    const double negligible = 1e-12 * drawn_weight;
     if (threads == 0) {
         const double pairs = static_cast<double>(n) * static_cast<double>(n - 1) / 2;
-        threads = threads_for(
-            pairs * (16.0 * static_cast<double>(sites) + correction_cost(options.model)),
-            work_per_thread);
+        const double per_pair = 32.0 * static_cast<double>(differences.size()) / n;
+        threads = threads_for(pairs * (per_pair + correction_cost(options.model)), work_per_thread);
     }
     std::vector<row_caps> caps(n - 1);
     parallel_for(n - 1, threads, [&] {
         return [&](unsigned long i, loop_state& state) {
-            const Profile::ConstSingleProfile first = profiles[i];
+            const difference* first_begin = differences.data() + first_difference[i];
+            const difference* first_end = differences.data() + first_difference[i + 1];
             for (unsigned long j = i + 1; j < n; ++j) {
                 if (state.should_stop(i))
                     return;
-                const Profile::ConstSingleProfile second = profiles[j];
-                divergence_matrix f;
-                for (unsigned long s = 0; s < sites; ++s) {
-                    const double* x = first.site(s);
-                    const double* y = second.site(s);
-                    for (std::size_t a = 0; a < 4; ++a)
+                double sum[16];
+                for (std::size_t a = 0; a < 4; ++a)
+                    for (std::size_t b = 0; b < 4; ++b)
+                        sum[4 * a + b] =
+                            common(a, b) + against_common[i](a, b) + against_common[j](b, a);
+                const difference* x = first_begin;
+                const difference* y = differences.data() + first_difference[j];
+                const difference* y_end = differences.data() + first_difference[j + 1];
+                while (x != first_end && y != y_end) {
+                    if (x->site < y->site) {
+                        ++x;
+                        continue;
+                    }
+                    if (y->site < x->site) {
+                        ++y;
+                        continue;
+                    }
+                    const double w = static_cast<double>(site_counts[drawn[x->site]]);
+                    for (std::size_t a = 0; a < 4; ++a) {
+                        const double wx = w * x->d[a];
                         for (std::size_t b = 0; b < 4; ++b)
-                            f(a, b) += x[a] * y[b];
+                            sum[4 * a + b] += wx * y->d[b];
+                    }
+                    ++x;
+                    ++y;
                 }
+                // What the sums leave of a pair count of 0 is rounding, not a shared site.
+                divergence_matrix f;
+                for (std::size_t a = 0; a < 4; ++a)
+                    for (std::size_t b = 0; b < 4; ++b)
+                        f(a, b) = std::abs(sum[4 * a + b]) > negligible ? sum[4 * a + b] : 0.0;
                 set_pair(matrix, i, j, pair_distance(f, options, i, j, caps[i]));
             }
         };
     });
+    join_caps(caps, capped);
 }
 
 namespace {

@@ -118,4 +118,15 @@ void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
 void compute_distances(const Profile& profiles, tMatrix<double>& matrix,
                        const distance_options& options, unsigned threads);
 
+// The distances of the profile replicate in which site s appears site_counts[s] times (see
+// resample), without building it: F[x][y] sums, over the sites, the site's count times i's share
+// of x times j's share of y, so a site drawn 0 times costs nothing. The result is that of the
+// resampled profiles up to the rounding of the sums, and exactly theirs where every share is 0
+// or 1 (profiles of single sequences, whose distances are then those of the sequences). Throws
+// as the profile form does, and std::invalid_argument when there is not one count per site;
+// pairs capped under saturated_pairs::cap are counted in `capped` as in the alignment form.
+void compute_distances(const Profile& profiles, const std::vector<unsigned long>& site_counts,
+                       tMatrix<double>& matrix, const distance_options& options,
+                       unsigned threads, capped_pairs* capped = nullptr);
+
 } // namespace phylokit

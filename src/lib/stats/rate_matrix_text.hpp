@@ -1,6 +1,7 @@
 #pragma once
 
 #include "correction.hpp"
+#include "state_rates.hpp"
 
 #include <cstddef>
 #include <string>
@@ -37,6 +38,13 @@ rate_matrix parse_rate_matrix(std::string_view text);
 // parse_rate_matrix, or "is a directory", "cannot be opened: <the system's reason>", "is larger
 // than a rate matrix can be (more than 65536 bytes)".
 rate_matrix read_rate_matrix_file(const std::string& path);
+
+// The same for a matrix of the 12 sequence-structure states (see structure_states.hpp): 144
+// numbers row by row in state order, with or without the dimension 12 before them, or rows
+// labelled with the states' names ("A(", ..., "U."; T may stand for U, in either case), checked
+// and scaled alike.
+state_rate_matrix parse_state_rate_matrix(std::string_view text);
+state_rate_matrix read_state_rate_matrix_file(const std::string& path);
 
 // `rates` as 4 lines of 4 numbers, row by row, with 10 significant digits: a text that
 // parse_rate_matrix reads back to the same distances.

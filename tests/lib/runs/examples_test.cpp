@@ -10,6 +10,7 @@
 #include "pairgrove_run.hpp"
 #include "pairsens_run.hpp"
 #include "parse_distance_matrix.hpp"
+#include "pnj_run.hpp"
 #include "recording_progress.hpp"
 #include "run_text.hpp"
 #include "temp_file.hpp"
@@ -98,6 +99,8 @@ TEST(ExampleRuns, SayHowManyRecordsTheyRead)
                               "Chlamydomonas_incerta,Volvox_carteri);\n");
     cbcmap_options map;
     map.tree = tree_file.path();
+    pnj_options pnj;
+    pnj.replicates = 2;
     struct read_case {
         const char* example;
         std::function<void(const std::string& path, run_context& context)> run;
@@ -116,6 +119,7 @@ TEST(ExampleRuns, SayHowManyRecordsTheyRead)
         {"cbc_matrix.txt", with(run_pairgrove, pairgrove_options(parse_distance_matrix)), 5},
         {"its2.bdb", with(run_cbctree, tree), 4},
         {"its2.bdb", with(run_cbcmap, map), 4},
+        {"nucleotides.fasta", with(run_pnj, pnj), 6},
     };
     for (const read_case& c : cases) {
         SCOPED_TRACE(c.example);

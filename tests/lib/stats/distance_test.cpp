@@ -1,4 +1,5 @@
 #include "alignment_rows.hpp"
+#include "bootstrap.hpp"
 #include "distance.hpp"
 #include "pair_counts.hpp"
 #include "random_nucleotide_alignment.hpp"
@@ -268,6 +269,56 @@ TEST(Distances, ProfilesOfGroupsUseExpectedCounts)
     phylokit::compute_distance(profiles, m, phylokit::jukes_cantor_rates(), CorrectionModel::Jukes,
                                ExpMType::Pade, FZero::Newton);
     EXPECT_DOUBLE_EQ(m(0, 1), jukes(1.5 / 4));
+}
+
+// A replicate's distances from the site counts alone: for profiles of single sequences exactly
+// those of the resampled alignment (the counts are whole numbers either way), for profiles of
+// groups those of the resampled profiles up to the rounding of their sums.
+TEST(Distances, ProfileReplicatesFromSiteCounts)
+{
+    std::mt19937 random(31);
+    const AlignCode code = random_alignment(7, 150, 0.2, random);
+    phylokit::Profile::group_list singles;
+    for (unsigned long i = 0; i < 7; ++i)
+        singles.push_back({i});
+    const phylokit::Profile one_each(code, singles, 16);
+    const phylokit::Profile groups(code, phylokit::Profile::group_list{{0, 1}, {2, 3, 4}, {5}, {6}},
+                                   16);
+    ProgressSink quiet;
+    for (CorrectionModel model : {CorrectionModel::Jukes, CorrectionModel::GTR}) {
+        SCOPED_TRACE(static_cast<int>(model));
+        distance_options options;
+        options.model = model;
+        options.saturated = phylokit::saturated_pairs::cap;
+        for (unsigned seed : {1u, 2u, 3u}) {
+            std::mt19937 draw(seed);
+            std::vector<unsigned long> counts(code.get_num_sites());
+            // The first draw counts every site once: the distances of the data.
+            if (seed == 1)
+                counts.assign(counts.size(), 1);
+            else
+                phylokit::impl::generate_random_numbers(counts, draw);
+            AlignCode replicate;
+            phylokit::resample(code, counts, replicate, "");
+            tMatrix<double> of_sequences, of_profiles;
+            phylokit::compute_distances(replicate, of_sequences, options, 1, quiet);
+            phylokit::compute_distances(one_each, counts, of_profiles, options, 2);
+            EXPECT_EQ(of_profiles.cells, of_sequences.cells);
+
+            phylokit::Profile resampled;
+            phylokit::resample(groups, counts, resampled);
+            tMatrix<double> built, weighted;
+            phylokit::compute_distances(resampled, built, options, 1);
+            phylokit::compute_distances(groups, counts, weighted, options, 1);
+            ASSERT_EQ(weighted.cells.size(), built.cells.size());
+            for (std::size_t c = 0; c < built.cells.size(); ++c)
+                EXPECT_NEAR(weighted.cells[c], built.cells[c], 1e-9 * (1 + built.cells[c]));
+        }
+    }
+    tMatrix<double> m;
+    EXPECT_THROW(phylokit::compute_distances(groups, std::vector<unsigned long>(3, 1), m,
+                                             distance_options(), 1),
+                 std::invalid_argument);
 }
 
 TEST(RateMatrix, OnlyAWholeMatrixIsRead)
