@@ -23,8 +23,8 @@
 // it holds, so that a front end can tell the user what was read.
 //
 // The runs that can share their work among the processes of a cluster job (bootstrap, cbctree,
-// pairSens, distance) learn from `split` which share is theirs; its progress and notices are
-// those of this process. The base class ignores the progress, never cancels, answers every
+// pnj, pairSens, distance) learn from `split` which share is theirs; its progress and notices
+// are those of this process. The base class ignores the progress, never cancels, answers every
 // question no, drops what it is told and runs alone (phylokit::serial_split).
 class run_context : public ProgressSink {
   public:
