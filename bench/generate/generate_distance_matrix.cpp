@@ -7,7 +7,11 @@
 // its own, and two taxa are as far apart as the path through their deepest common ancestor.
 // The same n always gives the same matrix.
 //
-// Usage: generate_distance_matrix N > FILE
+// The uniform kind has no structure at all: every distance is drawn on its own, uniformly from
+// 1 to 1,000,000, the hardest case for a pair search that skips rows. A seed other than 0 makes
+// another matrix of the same kind and size, for checks over many random matrices.
+//
+// Usage: generate_distance_matrix N [tree|uniform [SEED]] > FILE
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,14 +20,11 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+// The tree-like distances, into the n by n `value`.
+void make_tree_like(unsigned long n, std::mt19937_64& random, std::vector<long>& value)
 {
-    const unsigned long n = argc == 2 ? std::strtoul(argv[1], nullptr, 10) : 0;
-    if (n < 3) {
-        std::fputs("usage: generate_distance_matrix N (N >= 3)\n", stderr);
-        return 2;
-    }
-    std::mt19937_64 random(n);
     std::uniform_real_distribution<double> edge(0.1, 1.0), noise(0.0, 0.01);
     std::vector<unsigned long> parent(n);
     std::vector<double> depth(n);
@@ -31,7 +32,6 @@ int main(int argc, char** argv)
         parent[i] = std::uniform_int_distribution<unsigned long>(0, i - 1)(random);
         depth[i] = depth[parent[i]] + edge(random);
     }
-    std::vector<long> value(n * n);
     for (unsigned long i = 0; i < n; ++i) {
         for (unsigned long j = 0; j < i; ++j) {
             unsigned long a = i, b = j;
@@ -44,6 +44,31 @@ int main(int argc, char** argv)
             const double d = depth[i] + depth[j] - 2 * depth[a] + 0.1 + noise(random);
             value[i * n + j] = value[j * n + i] = std::lround(d * 10000);
         }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const unsigned long n = argc >= 2 && argc <= 4 ? std::strtoul(argv[1], nullptr, 10) : 0;
+    const std::string kind = argc >= 3 ? argv[2] : "tree";
+    const unsigned long seed = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 0;
+    if (n < 3 || (kind != "tree" && kind != "uniform")) {
+        std::fputs("usage: generate_distance_matrix N [tree|uniform [SEED]] (N >= 3)\n", stderr);
+        return 2;
+    }
+    std::mt19937_64 random(seed == 0 ? n : n ^ (seed * 0x9e3779b97f4a7c15u));
+    std::vector<long> value(n * n);
+    if (kind == "uniform") {
+        std::uniform_int_distribution<long> any(1, 1000000);
+        for (unsigned long i = 0; i < n; ++i) {
+            for (unsigned long j = 0; j < i; ++j)
+                value[i * n + j] = value[j * n + i] = any(random);
+        }
+    }
+    else {
+        make_tree_like(n, random, value);
     }
 
     std::printf("%lu\n", n);

@@ -1,6 +1,7 @@
 #include "bootstrap_run.hpp"
 #include "command.hpp"
 #include "distance_arguments.hpp"
+#include "process_split.hpp"
 #include "replacing_file.hpp"
 #include "replicate_arguments.hpp"
 #include "subcommand_frame.hpp"
@@ -8,6 +9,7 @@
 #include "tree_shape_arguments.hpp"
 
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,7 +110,11 @@ int bootstrap_main(const std::vector<std::string>& args)
     if (const std::string refusal = combination_refusal(request.options); !refusal.empty())
         return usage_error("bootstrap: " + refusal);
     std::optional<replacing_file> support_trees;
-    if (!request.support_trees.empty()) {
+    // Under mpirun the other ranks send their trees to rank 0, which alone writes the file.
+    std::ostream discarded(nullptr);
+    if (!request.support_trees.empty() && !process_split().is_first())
+        request.options.support_trees = &discarded;
+    else if (!request.support_trees.empty()) {
         try {
             support_trees.emplace(request.support_trees);
         }

@@ -1,11 +1,15 @@
 #include "input_file.hpp"
 
 #include "matrix_memory.hpp"
+#include "run_failure.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +35,20 @@ bool is_stream(const std::string& argument)
            (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
+// Writes `size` bytes from `data` to `to`, the temporary file that copies `what`.
+void write_all(int to, const char* data, std::size_t size, const std::string& what)
+{
+    for (const char* at = data; at != data + size;) {
+        const ssize_t put = ::write(to, at, static_cast<std::size_t>(data + size - at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            throw std::runtime_error("Could not copy " + what + " to a temporary file: " +
+                                     system_reason(put < 0 ? errno : ENOSPC));
+        at += put;
+    }
+}
+
 // Copies all of `from` to `to`; throws with the system's reason, or when the copy would pass
 // `limit` bytes.
 void copy_all(int from, int to, const std::string& what, unsigned long long limit)
@@ -51,16 +69,33 @@ void copy_all(int from, int to, const std::string& what, unsigned long long limi
                 "Could not copy " + what + ": it holds more than " +
                 std::to_string(limit / (1024 * 1024)) +
                 " MB, the memory this run may take; give it as a file instead");
-        for (const char* at = buffer; at != buffer + got;) {
-            const ssize_t put = ::write(to, at, static_cast<std::size_t>(buffer + got - at));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                throw std::runtime_error("Could not copy " + what + " to a temporary file: " +
-                                         system_reason(put < 0 ? errno : ENOSPC));
-            at += put;
-        }
+        write_all(to, buffer, static_cast<std::size_t>(got), what);
     }
+}
+
+// A new temporary file, open for reading and writing, already gone from its folder: the open
+// file lives as long as its descriptor. Its name goes to `name`.
+int unlinked_temporary_file(const std::string& what, std::string& name)
+{
+    name = temporary_directory() + "/helixor-cli-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        throw std::runtime_error("Could not create a temporary file for " + what + ": " +
+                                 system_reason(errno));
+    ::unlink(name.c_str());
+    return fd;
+}
+
+// The whole of the file that `name` stands for, or nothing when it cannot be read.
+std::optional<std::string> whole_file(const std::string& name)
+{
+    std::ifstream file(detail::path_to_open(name), std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -79,17 +114,16 @@ input_file::input_file(const std::string& argument) : path_(argument)
             throw std::runtime_error("Unable to open file " + argument + ": " +
                                      system_reason(errno));
     }
-    std::string name = temporary_directory() + "/helixor-cli-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        const int code = errno;
+    std::string name;
+    int fd = -1;
+    try {
+        fd = unlinked_temporary_file(what, name);
+    }
+    catch (...) {
         if (from != STDIN_FILENO)
             ::close(from);
-        throw std::runtime_error("Could not create a temporary file for " + what + ": " +
-                                 system_reason(code));
+        throw;
     }
-    // Gone from the folder at once: the open file lives as long as this object.
-    ::unlink(name.c_str());
     copy_ = std::make_unique<open_file_name>(standard_input ? name : argument, fd);
     try {
         copy_all(from, fd, what, phylokit::usable_memory_bytes());
@@ -114,4 +148,40 @@ std::string naming_standard_input(std::string message, const std::string& tempor
          at = message.find(temporary_path, at + shown.size()))
         message.replace(at, temporary_path.size(), shown);
     return message;
+}
+
+std::unique_ptr<input_file> input_file::shared(const std::string& argument,
+                                               phylokit::work_split& split)
+{
+    if (split.ranks() == 1)
+        return std::make_unique<input_file>(argument);
+    // Rank 0 sends "+" and the input's bytes, or "-" when it has none to send.
+    if (split.is_first()) {
+        std::unique_ptr<input_file> input;
+        std::optional<std::string> text;
+        try {
+            input = std::make_unique<input_file>(argument);
+            text = whole_file(input->path());
+        }
+        catch (...) {
+            split.broadcast("-");
+            throw;
+        }
+        split.broadcast(text ? "+" + *text : "-");
+        return input;
+    }
+    std::string sent = split.broadcast("");
+    if (sent.empty() || sent[0] != '+')
+        throw run_failure("Failure", "The first rank could not read the input");
+    sent.erase(0, 1);
+    const bool standard_input = argument == "-" || argument.empty();
+    const std::string what = standard_input ? "standard input" : argument;
+    std::unique_ptr<input_file> input(new input_file());
+    std::string name;
+    const int fd = unlinked_temporary_file(what, name);
+    input->copy_ = std::make_unique<open_file_name>(standard_input ? name : argument, fd);
+    write_all(fd, sent.data(), sent.size(), what);
+    input->path_ = input->copy_->name();
+    input->standard_input_ = standard_input;
+    return input;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "open_file_name.hpp"
+#include "work_split.hpp"
 
 #include <memory>
 #include <string>
@@ -17,11 +18,22 @@ class input_file {
   public:
     explicit input_file(const std::string& argument);
 
+    // The input of a run shared among the processes of `split`: rank 0 takes FILE as the
+    // constructor above does and sends its bytes to every other rank, which reads them from a
+    // copy of its own (named as FILE, or as a temporary file for standard input); no other rank
+    // opens FILE or reads standard input. When rank 0 cannot read the input, the other ranks
+    // throw, and rank 0 goes on, to be refused by the reader with the reason. Alone, the same
+    // as the constructor.
+    static std::unique_ptr<input_file> shared(const std::string& argument,
+                                              phylokit::work_split& split);
+
     const std::string& path() const { return path_; }
     // Whether the path is the name of the copy of standard input, which no message should give.
     bool is_standard_input() const { return standard_input_; }
 
   private:
+    input_file() = default;
+
     std::string path_;
     std::unique_ptr<open_file_name> copy_;
     bool standard_input_ = false;

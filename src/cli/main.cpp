@@ -1,4 +1,5 @@
 #include "command.hpp"
+#include "process_split.hpp"
 #include "subcommand_frame.hpp"
 
 #include <iostream>
@@ -36,7 +37,9 @@ int usage_error(const std::string& what)
     return exit_usage;
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int run_command(int argc, char** argv)
 {
     if (argc < 2)
         return usage_error("missing subcommand");
@@ -61,4 +64,14 @@ int main(int argc, char** argv)
         }
     }
     return usage_error("unknown subcommand '" + first + "'");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const process_group group(argc, argv);
+    // Under mpirun every rank ends with the status of the rank that fared worst, so that a
+    // failure seen by one rank fails the job on all of them.
+    return process_split().highest(run_command(argc, argv));
 }

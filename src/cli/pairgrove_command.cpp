@@ -1,6 +1,7 @@
 #include "command.hpp"
 #include "pairgrove_run.hpp"
 #include "parse_distance_matrix.hpp"
+#include "read_bionj_tables.hpp"
 #include "subcommand_frame.hpp"
 #include "tree_shape_arguments.hpp"
 
@@ -27,6 +28,7 @@ const subcommand_table<pairgrove_options>& pairgrove_table()
 int pairgrove_main(const std::vector<std::string>& args)
 {
     pairgrove_options options(parse_distance_matrix);
+    options.read_tables = read_bionj_tables;
     std::string file;
     if (const auto status = take_arguments(pairgrove_table(), args, options, file))
         return *status;

@@ -1,6 +1,7 @@
 #include "command.hpp"
 #include "distance_arguments.hpp"
 #include "pnj_run.hpp"
+#include "process_split.hpp"
 #include "replacing_file.hpp"
 #include "replicate_arguments.hpp"
 #include "subcommand_frame.hpp"
@@ -8,6 +9,7 @@
 
 #include <climits>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -136,7 +138,11 @@ int pnj_main(const std::vector<std::string>& args)
     if (const auto status = take_arguments(pnj_table(), args, request, file))
         return *status;
     std::optional<replacing_file> log;
-    if (!request.log.empty()) {
+    // Under mpirun every rank runs the rounds; rank 0 alone writes the log.
+    std::ostream discarded(nullptr);
+    if (!request.log.empty() && !process_split().is_first())
+        request.options.log = &discarded;
+    else if (!request.log.empty()) {
         try {
             log.emplace(request.log);
         }

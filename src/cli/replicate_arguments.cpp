@@ -1,5 +1,8 @@
 #include "replicate_arguments.hpp"
 
+#include "packed_part.hpp"
+#include "process_split.hpp"
+
 #include <climits>
 #include <iostream>
 #include <optional>
@@ -62,8 +65,16 @@ std::uint64_t replicate_seed(const replicate_request& request, const std::string
 {
     if (request.seed_given)
         return request.seed;
-    std::random_device device;
-    const std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) | device();
-    std::cerr << "helixor-cli " << subcommand << ": seed " << seed << std::endl;
-    return seed;
+    // Under mpirun, every rank draws the replicates of rank 0's seed.
+    phylokit::work_split& split = process_split();
+    std::uint64_t seed = 0;
+    if (split.is_first()) {
+        std::random_device device;
+        seed = (static_cast<std::uint64_t>(device()) << 32) | device();
+        std::cerr << "helixor-cli " << subcommand << ": seed " << seed << std::endl;
+    }
+    phylokit::part_writer drawn;
+    drawn.number(seed);
+    const std::string shared = split.broadcast(std::move(drawn.written()));
+    return phylokit::part_reader(shared).number();
 }

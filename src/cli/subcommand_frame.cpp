@@ -2,6 +2,7 @@
 
 #include "command.hpp"
 #include "input_file.hpp"
+#include "process_split.hpp"
 #include "run_failure.hpp"
 
 #include <algorithm>
@@ -130,10 +131,11 @@ int run_on_input(const std::string& file,
     std::string copy_of_standard_input;
     try {
         const finish_on_exit erase(context);
-        const input_file input(file);
-        if (input.is_standard_input())
-            copy_of_standard_input = input.path();
-        write(input.path(), out);
+        context.share_work(process_split());
+        const std::unique_ptr<input_file> input = input_file::shared(file, process_split());
+        if (input->is_standard_input())
+            copy_of_standard_input = input->path();
+        write(input->path(), out);
         out.flush();
     }
     catch (...) {

@@ -8,6 +8,7 @@
 #include "pairsens_choices.hpp"
 #include "pairsens_run.hpp"
 #include "parse_distance_matrix.hpp"
+#include "read_bionj_tables.hpp"
 #include "preferences_dialog.hpp"
 #include "run_text.hpp"
 #include "text_error.hpp"
@@ -224,8 +225,9 @@ MainWindow::MainWindow(QWidget* parent)
                 return run_text(run_pairsens, path, settings.pairSens, context);
             },
             [](const std::string& path, const RunSettings&, run_context& context) {
-                return run_text(run_pairgrove, path, pairgrove_options(parse_distance_matrix),
-                                context);
+                pairgrove_options options(parse_distance_matrix);
+                options.read_tables = read_bionj_tables;
+                return run_text(run_pairgrove, path, options, context);
             },
             [](const std::string& path, const RunSettings& settings, run_context& context) {
                 return mappedCbcTree(path, settings.cbcTree, context);

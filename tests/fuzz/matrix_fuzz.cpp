@@ -3,15 +3,21 @@
 // on failure the message must be the one for the matcher's verdict, and for a syntax error its
 // line, column, excerpt and dash line must agree with a recount from the stop, and a number out
 // of range there must add the line naming the bound it breaks. A text that the matcher rejects
-// must be read as PHYLIP's layouts or distmat's say, when it is in one of them.
+// must be read as PHYLIP's layouts or distmat's say, when it is in one of them. The plain reading
+// into BIONJ's tables must agree with the reader wherever it takes a text.
 
+#include "bionj_clean.hpp"
 #include "fuzz_input.hpp"
+#include "newick_writer.hpp"
 #include "parse_distance_matrix.hpp"
+#include "read_bionj_tables.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -526,6 +532,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(matrix.rows == 1 && matrix.columns == 1 && matrix.cells.size() == 1 &&
                    matrix.cells[0] == 42);
         FUZZ_CHECK(names.size() == 1 && names[0] == "earlier");
+    }
+
+    // The plain reading straight into BIONJ's tables takes a text only when the full reader
+    // takes it, and then makes the same names and, cell for cell, the same tree.
+    phylokit::bionj_tables tables;
+    std::vector<std::string> table_names;
+    if (read_bionj_tables(path, tables, table_names)) {
+        FUZZ_CHECK(success);
+        FUZZ_CHECK(table_names == names && tables.taxa() == names.size());
+        ProgressSink sink;
+        std::vector<std::uint32_t> taxa;
+        std::ostringstream by_matrix, by_tables;
+        phylokit::write_newick(by_matrix, phylokit::bionj(matrix, names, taxa, sink));
+        phylokit::write_newick(by_tables,
+                               phylokit::bionj(std::move(tables), table_names, taxa, sink));
+        FUZZ_CHECK(by_matrix.str() == by_tables.str());
     }
     return 0;
 }

@@ -43,6 +43,14 @@ std::ostream& write_cbc_report(std::ostream& out, const View& view, NameIterator
                                NameIterator last, const Classifier& classifier,
                                const column_selection& columns = column_selection());
 
+// The rows of that table for the pairs of records whose earlier record lies in `rows` only, after
+// the header line when `header` is true: one process's share of a report written by several.
+template <class View, class NameIterator, class Classifier>
+std::ostream& write_cbc_report(std::ostream& out, const View& view, NameIterator first,
+                               NameIterator last, const Classifier& classifier,
+                               const column_selection& columns, const index_range& rows,
+                               bool header);
+
 namespace detail {
 
 // A name as a column of the report: as the matrix prints it, with tabs as underscores too.
@@ -74,6 +82,17 @@ std::ostream& write_cbc_report(std::ostream& out, const View& view, NameIterator
                                NameIterator last, const Classifier& classifier,
                                const column_selection& columns)
 {
+    return write_cbc_report(out, view, first, last, classifier, columns,
+                            index_range{0, static_cast<unsigned long>(view.get_num_sequences())},
+                            true);
+}
+
+template <class View, class NameIterator, class Classifier>
+std::ostream& write_cbc_report(std::ostream& out, const View& view, NameIterator first,
+                               NameIterator last, const Classifier& classifier,
+                               const column_selection& columns, const index_range& rows,
+                               bool header)
+{
     std::vector<std::string> names;
     std::size_t longest_name = 0;
     for (NameIterator name = first; name != last; ++name) {
@@ -86,14 +105,15 @@ std::ostream& write_cbc_report(std::ostream& out, const View& view, NameIterator
     const std::size_t longest_row = 2 * longest_name + 192;
     std::string block;
     block.reserve(block_size + longest_row);
-    block = cbc_report_header;
+    if (header)
+        block = cbc_report_header;
 
     const auto write_block = [&out, &block] {
         out.write(block.data(), static_cast<std::streamsize>(block.size()));
         block.clear();
         return static_cast<bool>(out);
     };
-    for_each_pair_change(view, classifier, columns, [&](const located_change& change) {
+    for_each_pair_change(view, classifier, columns, rows, [&](const located_change& change) {
         block += names[change.earlier];
         block += '\t';
         block += names[change.later];

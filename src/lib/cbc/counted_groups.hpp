@@ -3,8 +3,12 @@
 #include "cbc_groups.hpp"
 #include "compared_pair_sensor.hpp"
 #include "counted_rows.hpp"
+#include "packed_part.hpp"
 #include "record_sets.hpp"
+#include "work_share.hpp"
+#include "work_split.hpp"
 
+#include <string>
 #include <vector>
 
 namespace phylokit {
@@ -15,6 +19,82 @@ struct counted_groups {
     std::vector<group_differences> differences; // one per group
 };
 
+namespace detail {
+
+// Joins on rank 0 the sets that every process of `split` joined on its rows and sums the
+// joining pairs of each row, then hands both to every process.
+inline void join_shared_sets(work_split& split, const index_range& rows, record_sets& joined,
+                             std::vector<unsigned long>& joining)
+{
+    const unsigned long n = joined.size();
+    part_writer mine;
+    mine.values(joined.known_by().data(), n);
+    mine.values(joining.data() + rows.first, rows.size());
+    std::vector<std::string> parts = split.gather(std::move(mine.written()));
+    part_writer all;
+    if (split.is_first()) {
+        unsigned long row = 0;
+        for (const std::string& text : parts) {
+            part_reader part(text);
+            std::vector<unsigned long> known, counts;
+            part.values<unsigned long>(known);
+            part.values<unsigned long>(counts);
+            joined.join_known(known);
+            for (const unsigned long c : counts)
+                joining[row++] = c;
+        }
+        all.values(joined.known_by().data(), n);
+        all.values(joining.data(), n);
+    }
+    const std::string told = split.broadcast(std::move(all.written()));
+    part_reader part(told);
+    std::vector<unsigned long> known;
+    part.values<unsigned long>(known);
+    joined = record_sets(n);
+    joined.join_known(known);
+    joining.clear();
+    part.values<unsigned long>(joining);
+}
+
+// Brings to rank 0 what every process found on its rows in the second pass; true on rank 0.
+inline bool gather_shared_differences(work_split& split, const index_range& rows,
+                                      std::vector<group_differences>& of_record)
+{
+    part_writer mine;
+    for (unsigned long i = rows.first; i < rows.last; ++i) {
+        const group_differences& found = of_record[i];
+        mine.number(found.pairs);
+        mine.number(found.first.size());
+        for (const group_differences::pair& p : found.first) {
+            mine.number(p.earlier);
+            mine.number(p.later);
+            mine.number(p.cbcs);
+        }
+    }
+    std::vector<std::string> parts = split.gather(std::move(mine.written()));
+    if (!split.is_first())
+        return false;
+    unsigned long i = 0;
+    for (const std::string& text : parts) {
+        part_reader part(text);
+        for (; !part.at_end(); ++i) {
+            group_differences& found = of_record[i];
+            found.pairs = part.number();
+            found.first.clear();
+            for (auto named = part.number(); named > 0; --named) {
+                group_differences::pair p{};
+                p.earlier = part.number();
+                p.later = part.number();
+                p.cbcs = static_cast<count_triangle::count>(part.number());
+                found.first.push_back(p);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace detail
+
 // The groups of the records of `view` joined by pairs without a CBC by `classifier` on
 // `columns`, and with `min_compared` above 0 only by pairs compared on at least that many base
 // pairs (see compared_pair_sensor), as zero_cbc_groups makes them from the whole triangle, but
@@ -23,24 +103,31 @@ struct counted_groups {
 // within a group are then counted again, on the rows of those groups only. Memory grows with the
 // number of records. Reports the first pass to `progress`; returns false, with `out`
 // unspecified, when it answered false.
+//
+// Shared among the processes of `split`, each counts its rows (triangle_share) in both passes;
+// rank 0 joins the sets of all and tells every process the groups, and gathers what the second
+// pass found. `out` is then complete on rank 0 only (the others know the groups alone); the
+// result is the same as on one process.
 template <class View, class Classifier>
 bool count_zero_cbc_groups(const View& view, const Classifier& classifier,
                            const column_selection& columns, count_triangle::count min_compared,
-                           ProgressSink& progress, counted_groups& out)
+                           ProgressSink& progress, counted_groups& out,
+                           work_split& split = serial_split())
 {
     using count = count_triangle::count;
     const unsigned long n = view.get_num_sequences();
+    const index_range rows = triangle_share(n, split.rank(), split.ranks());
+    const auto own_row = [&rows](unsigned long i) { return i >= rows.first && i < rows.last; };
     std::vector<record_sets> sets;
     // Per record i, its pairs with later records that have no CBC and join: all of them are
     // pairs within a group.
     std::vector<unsigned long> joining(n, 0);
     const auto prepare = [&](unsigned threads) { sets.assign(threads, record_sets(n)); };
-    const auto all_rows = [](unsigned long) { return true; };
     const auto go_on = [](unsigned long, unsigned long) { return true; };
     bool counted = false;
     if (min_compared == 0)
         counted = for_each_counted_row(
-            view, classifier, columns, one_block, progress, prepare, all_rows,
+            view, classifier, columns, one_block, progress, prepare, own_row,
             [&](unsigned long i, unsigned worker, const count* row) {
                 record_sets& own = sets[worker];
                 for (unsigned long j = i + 1; j < n; ++j)
@@ -53,7 +140,7 @@ bool count_zero_cbc_groups(const View& view, const Classifier& classifier,
     else
         counted = for_each_counted_row_of_both(
             view, classifier, compared_pair_sensor(), columns, one_block, progress, prepare,
-            all_rows,
+            own_row,
             [&](unsigned long i, unsigned worker, const count* row, const count* compared) {
                 record_sets& own = sets[worker];
                 for (unsigned long j = i + 1; j < n; ++j)
@@ -67,6 +154,8 @@ bool count_zero_cbc_groups(const View& view, const Classifier& classifier,
     for (record_sets& own : sets)
         joined.join_all(own);
     sets.clear();
+    if (split.ranks() > 1)
+        detail::join_shared_sets(split, rows, joined, joining);
     out.groups = groups_of_sets(joined);
 
     // Pairs of a group that differ: all its pairs but the joining ones, where every pair without
@@ -95,7 +184,7 @@ bool count_zero_cbc_groups(const View& view, const Classifier& classifier,
     ProgressSink unreported;
     for_each_counted_row(
         view, classifier, columns, one_block, unreported, [](unsigned) {},
-        [&](unsigned long i) { return group_of[i] != none; },
+        [&](unsigned long i) { return own_row(i) && group_of[i] != none; },
         [&](unsigned long i, unsigned, const count* row) {
             const std::vector<unsigned long>& group = out.groups[group_of[i]];
             group_differences& found = of_record[i];
@@ -109,6 +198,8 @@ bool count_zero_cbc_groups(const View& view, const Classifier& classifier,
             }
         },
         go_on);
+    if (split.ranks() > 1 && !detail::gather_shared_differences(split, rows, of_record))
+        return true;
     for (std::size_t g = 0; g < out.groups.size(); ++g) {
         group_differences& found = out.differences[g];
         for (const unsigned long r : out.groups[g]) {

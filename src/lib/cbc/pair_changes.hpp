@@ -3,7 +3,9 @@
 #include "alignment_pairs.hpp"
 #include "column_selection.hpp"
 #include "hemi_pair_sensor.hpp"
+#include "work_share.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,11 +52,16 @@ template <class View, class Classifier, class Visit>
 void for_each_pair_change(const View& view, const Classifier& classifier,
                           const column_selection& columns, Visit&& visit);
 
+// The same for the pairs of records whose earlier record lies in `rows` only.
+template <class View, class Classifier, class Visit>
+void for_each_pair_change(const View& view, const Classifier& classifier,
+                          const column_selection& columns, const index_range& rows, Visit&& visit);
+
 namespace detail {
 
 template <class Column, class Classifier, class Visit>
 void visit_pair_changes(const alignment_pairs<Column>& all, const Classifier& classifier,
-                        Visit& visit)
+                        const index_range& rows, Visit& visit)
 {
     const hemi_pair_sensor hemi;
     const auto kind_of = [&classifier, &hemi](char x1, char x2, char y1, char y2) {
@@ -79,7 +86,7 @@ void visit_pair_changes(const alignment_pairs<Column>& all, const Classifier& cl
     };
     located_change change{};
     bool going = true;
-    for (unsigned long i = 0; i < n && going; ++i) {
+    for (unsigned long i = rows.first; i < std::min(n, rows.last) && going; ++i) {
         change.earlier = i;
         for (unsigned long j = i + 1; j < n && going; ++j) {
             change.later = j;
@@ -111,12 +118,21 @@ void visit_pair_changes(const alignment_pairs<Column>& all, const Classifier& cl
 
 template <class View, class Classifier, class Visit>
 void for_each_pair_change(const View& view, const Classifier& classifier,
-                          const column_selection& columns, Visit&& visit)
+                          const column_selection& columns, const index_range& rows, Visit&& visit)
 {
     detail::with_alignment_pairs(view, columns, detail::gap_free_positions::collect,
-                                 [&classifier, &visit](const auto& all) {
-                                     detail::visit_pair_changes(all, classifier, visit);
+                                 [&classifier, &rows, &visit](const auto& all) {
+                                     detail::visit_pair_changes(all, classifier, rows, visit);
                                  });
+}
+
+template <class View, class Classifier, class Visit>
+void for_each_pair_change(const View& view, const Classifier& classifier,
+                          const column_selection& columns, Visit&& visit)
+{
+    for_each_pair_change(view, classifier, columns,
+                         index_range{0, static_cast<unsigned long>(view.get_num_sequences())},
+                         visit);
 }
 
 template <class View, class Classifier, class Visit>

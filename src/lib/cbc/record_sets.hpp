@@ -44,6 +44,23 @@ class record_sets {
             join(r, other.find(r));
     }
 
+    // The record that knows each record's set, record by record: what join_known needs to join
+    // the same records in sets of as many records elsewhere (another process, say).
+    std::vector<unsigned long> known_by()
+    {
+        std::vector<unsigned long> known(parent_.size());
+        for (unsigned long r = 0; r < size(); ++r)
+            known[r] = find(r);
+        return known;
+    }
+
+    // Joins every record r with known[r] (known_by() of other sets).
+    void join_known(const std::vector<unsigned long>& known)
+    {
+        for (unsigned long r = 0; r < size(); ++r)
+            join(r, known[r]);
+    }
+
   private:
     std::vector<unsigned long> parent_;
     std::vector<unsigned long> size_;

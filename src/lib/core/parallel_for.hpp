@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -109,11 +110,22 @@ bool parallel_for(unsigned long count, unsigned threads, const MakeWorker& make_
     return !state.cancelled();
 }
 
-// The number of threads worth starting for `work` units: one per core, but no more than one per
-// `per_thread` units, and at least one.
+// The cores this process may run on: those of its CPU affinity (as taskset, or mpirun binding
+// each rank to its cores, sets it), else every core of the machine; at least one.
+inline unsigned usable_cores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The number of threads worth starting for `work` units: one per usable core, but no more than
+// one per `per_thread` units, and at least one.
 inline unsigned threads_for(double work, double per_thread)
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usable_cores();
     return static_cast<unsigned>(
         std::min<double>(cores, std::max(1.0, std::floor(work / per_thread))));
 }

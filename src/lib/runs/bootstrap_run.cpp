@@ -6,11 +6,14 @@
 #include "distance_run.hpp"
 #include "matrix_memory.hpp"
 #include "newick_writer.hpp"
+#include "packed_splits.hpp"
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "shared_work.hpp"
 #include "split_support.hpp"
 #include "tree.hpp"
+#include "work_share.hpp"
 
 #include <atomic>
 #include <charconv>
@@ -23,7 +26,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -87,6 +89,40 @@ class replicate_caps {
                (all == 1 ? " replicate (" : " replicates (") + std::to_string(pairs_) +
                (pairs_ == 1 ? " pair" : " pairs") + " in all); in replicate " +
                std::to_string(first_replicate_ + 1) + ": " + capped_pair_names(first_, names);
+    }
+
+    // The caps of one process's replicates, for the process that adds up all of them.
+    void pack(phylokit::part_writer& part) const
+    {
+        part.number(replicates);
+        part.number(pairs_);
+        part.number(first_replicate_);
+        part.number(first_.count);
+        part.number(first_.first.size());
+        for (const auto& [a, b] : first_.first) {
+            part.number(a);
+            part.number(b);
+        }
+    }
+    void add_packed(phylokit::part_reader& part)
+    {
+        const unsigned long more = part.number();
+        const unsigned long pairs = part.number();
+        phylokit::capped_pairs capped;
+        const unsigned long first_replicate = part.number();
+        capped.count = part.number();
+        for (auto named = part.number(); named > 0; --named) {
+            const unsigned long a = part.number();
+            capped.first.emplace_back(a, part.number());
+        }
+        if (more == 0)
+            return;
+        if (replicates == 0 || first_replicate < first_replicate_) {
+            first_replicate_ = first_replicate;
+            first_ = std::move(capped);
+        }
+        replicates += more;
+        pairs_ += pairs;
     }
 
     unsigned long replicates = 0;
@@ -336,7 +372,7 @@ void bootstrap_from(Source& source, const bootstrap_options& options, std::ostre
     source.prepare(context);
     unsigned threads = options.threads;
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = phylokit::usable_cores();
     threads = replicates_in_flight(threads, n, source.sites());
 
     // The tree of the data itself, whose edges the replicates support; the shape is tried on
@@ -361,8 +397,16 @@ void bootstrap_from(Source& source, const bootstrap_options& options, std::ostre
     }
 
     const unsigned long replicates = options.replicates;
-    context.begin(replicates);
-    ordered_trees replicate_trees(options.support_trees);
+    // This process's replicates; alone, all of them.
+    phylokit::work_split& split = context.split();
+    const phylokit::index_range share =
+        phylokit::even_share(replicates, split.rank(), split.ranks());
+    const bool shared = split.ranks() > 1;
+    context.begin(share.size());
+    // Shared, the trees of this process's replicates go to rank 0 with its part.
+    std::ostringstream own_trees;
+    ordered_trees replicate_trees(shared && options.support_trees ? &own_trees
+                                                                  : options.support_trees);
     // Each thread collects the splits of its replicates; counts add up the same in any order.
     std::list<phylokit::CountedSets> collections;
     std::mutex collections_mutex;
@@ -378,7 +422,8 @@ void bootstrap_from(Source& source, const bootstrap_options& options, std::ostre
         return [&, splits, counts = std::vector<unsigned long>(),
                 replicate = typename Source::replicate_worker(source),
                 taxa = std::vector<std::uint32_t>(),
-                matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
+                matrix = tMatrix<double>()](unsigned long k, phylokit::loop_state& state) mutable {
+            const unsigned long r = share.first + k;
             std::mt19937 generator = phylokit::replicate_generator(options.seed, r);
             counts.assign(source.sites(), 0);
             phylokit::impl::generate_random_numbers(counts, generator);
@@ -389,7 +434,7 @@ void bootstrap_from(Source& source, const bootstrap_options& options, std::ostre
             const newick_tree tree = phylokit::bionj(matrix, names, taxa, quiet);
             phylokit::count_tree_splits(tree, taxa, n, *splits);
             if (replicate_trees.wanted())
-                replicate_trees.add(r, written(tree));
+                replicate_trees.add(k, written(tree));
             const unsigned long finished = done.fetch_add(1) + 1;
             if (!state.on_calling_thread())
                 return;
@@ -398,19 +443,50 @@ void bootstrap_from(Source& source, const bootstrap_options& options, std::ostre
                 state.cancel();
         };
     };
-    if (!phylokit::parallel_for(replicates, threads, make_worker))
-        throw run_cancelled();
-    // The helpers may have finished the last replicates.
-    if (reported != replicates)
-        context.update(replicates, "");
-
-    if (caps.replicates > 0)
-        context.tell(caps.notice(source.model_label(), source.cap(), replicates, names));
+    const auto draw_share = [&]() -> std::string {
+        if (!phylokit::parallel_for(share.size(), threads, make_worker))
+            throw run_cancelled();
+        // The helpers may have finished the last replicates.
+        if (reported != share.size())
+            context.update(share.size(), "");
+        if (!shared)
+            return "";
+        phylokit::part_writer part;
+        caps.pack(part);
+        phylokit::CountedSets own;
+        for (const phylokit::CountedSets& splits : collections)
+            for (const auto& [set, count] : splits)
+                own.add_set(set, count);
+        collections.clear();
+        pack_splits(own, part);
+        part.text(own_trees.str());
+        return std::move(part.written());
+    };
+    std::vector<std::string> parts = gathered_parts(split, draw_share);
+    if (!split.is_first())
+        return;
 
     phylokit::CountedSets all;
-    for (const phylokit::CountedSets& splits : collections)
-        for (const auto& [set, count] : splits)
-            all.add_set(set, count);
+    if (shared) {
+        replicate_caps all_caps;
+        for (std::string& own : parts) {
+            phylokit::part_reader part(own);
+            all_caps.add_packed(part);
+            add_packed_splits(part, all);
+            if (options.support_trees)
+                *options.support_trees << part.text();
+            std::string().swap(own);
+        }
+        if (all_caps.replicates > 0)
+            context.tell(all_caps.notice(source.model_label(), source.cap(), replicates, names));
+    }
+    else {
+        if (caps.replicates > 0)
+            context.tell(caps.notice(source.model_label(), source.cap(), replicates, names));
+        for (const phylokit::CountedSets& splits : collections)
+            for (const auto& [set, count] : splits)
+                all.add_set(set, count);
+    }
     newick_tree result;
     if (options.consensus) {
         result =

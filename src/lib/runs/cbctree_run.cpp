@@ -7,11 +7,14 @@
 #include "cbcs.hpp"
 #include "countedsets.hpp"
 #include "newick_writer.hpp"
+#include "packed_splits.hpp"
 #include "pair_iterator.hpp"
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "shared_work.hpp"
 #include "split_support.hpp"
+#include "work_share.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +27,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,9 +134,13 @@ newick_tree supported_tree(const phylokit::detail::alignment_pairs<Column>& all,
 
     unsigned threads = options.threads;
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = phylokit::usable_cores();
     const unsigned long replicates = options.replicates;
-    context.begin(replicates);
+    // This process's replicates; alone, all of them.
+    phylokit::work_split& split = context.split();
+    const phylokit::index_range share =
+        phylokit::even_share(replicates, split.rank(), split.ranks());
+    context.begin(share.size());
     // Each thread collects the splits of its replicates; counts add up the same in any order.
     std::list<phylokit::CountedSets> collections;
     std::mutex collections_mutex;
@@ -148,7 +154,8 @@ newick_tree supported_tree(const phylokit::detail::alignment_pairs<Column>& all,
         }
         return
             [&, splits, weights = std::vector<unsigned long>(), taxa = std::vector<std::uint32_t>(),
-             counts = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
+             counts = tMatrix<double>()](unsigned long k, phylokit::loop_state& state) mutable {
+                const unsigned long r = share.first + k;
                 std::mt19937 generator = phylokit::replicate_generator(options.seed, r);
                 weights.assign(columns.size(), 0);
                 phylokit::impl::generate_random_numbers(weights, generator);
@@ -164,13 +171,33 @@ newick_tree supported_tree(const phylokit::detail::alignment_pairs<Column>& all,
                     state.cancel();
             };
     };
-    if (!phylokit::parallel_for(replicates, threads, make_worker))
-        throw run_cancelled();
-    // The helpers may have finished the last replicates.
-    if (reported != replicates)
-        context.update(replicates, "");
+    const auto draw_share = [&]() -> std::string {
+        if (!phylokit::parallel_for(share.size(), threads, make_worker))
+            throw run_cancelled();
+        // The helpers may have finished the last replicates.
+        if (reported != share.size())
+            context.update(share.size(), "");
+        if (split.ranks() == 1)
+            return "";
+        phylokit::CountedSets own;
+        for (const phylokit::CountedSets& collected : collections)
+            for (const auto& [set, count] : collected)
+                own.add_set(set, count);
+        collections.clear();
+        phylokit::part_writer part;
+        pack_splits(own, part);
+        return std::move(part.written());
+    };
+    std::vector<std::string> parts = gathered_parts(split, draw_share);
+    if (!split.is_first())
+        return newick_tree();
 
     phylokit::CountedSets splits;
+    if (split.ranks() > 1)
+        for (const std::string& own : parts) {
+            phylokit::part_reader part(own);
+            add_packed_splits(part, splits);
+        }
     for (const phylokit::CountedSets& collected : collections)
         for (const auto& [set, count] : collected)
             splits.add_set(set, count);
@@ -205,6 +232,9 @@ void run_cbctree(const std::string& path, const cbctree_options& options, std::o
                 tree = supported_tree(all, classifier, names, options, context);
             });
     });
+    // Under mpirun the other ranks only drew their replicates for rank 0.
+    if (!context.split().is_first())
+        return;
     // The tree is written whole once it is made, so that no failure follows a part of it.
     std::ostringstream text;
     phylokit::write_newick(text, tree);

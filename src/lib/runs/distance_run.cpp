@@ -1,10 +1,13 @@
 #include "distance_run.hpp"
 
 #include "distance_matrix_printer.hpp"
+#include "packed_part.hpp"
 #include "rate_estimate.hpp"
 #include "rate_matrix_text.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "shared_work.hpp"
+#include "work_share.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -158,6 +161,68 @@ std::vector<std::pair<const char*, const char*>> name_ranges(const std::vector<s
     return ranges;
 }
 
+// The distances computed by the processes of `context`'s split, each on its rows
+// (compute_distance_rows), and gathered on rank 0 in row order, with the capped pairs in that
+// order too: `matrix` and `capped` are then those of compute_distances. Returns true on rank 0,
+// false on the others, whose matrix is only their share.
+bool shared_distances(const phylokit::AlignCode& code, const phylokit::distance_options& model,
+                      run_context& context, progress_relay& relay, tMatrix<double>& matrix,
+                      phylokit::capped_pairs& capped)
+{
+    phylokit::work_split& split = context.split();
+    const unsigned long n = code.get_num_sequences();
+    const phylokit::index_range rows = phylokit::triangle_share(n, split.rank(), split.ranks());
+    const auto own_rows = [&]() -> std::string {
+        try {
+            phylokit::compute_distance_rows(code, matrix, model, 0, relay, &capped, rows);
+        }
+        catch (const phylokit::pair_distance_error& e) {
+            throw run_failure("Failure", pair_failure_text(e, code));
+        }
+        // Row r: the pairs of sequence r + 1 with sequence 0 and with those after it.
+        phylokit::part_writer part;
+        std::vector<double> cells;
+        for (unsigned long r = rows.first; r < rows.last && r + 1 < n; ++r) {
+            cells.push_back(matrix(r + 1, 0));
+            cells.insert(cells.end(), matrix.cells.begin() + (r + 1) * n + r + 2,
+                         matrix.cells.begin() + (r + 2) * n);
+        }
+        part.values(cells.data(), cells.size());
+        part.number(capped.count);
+        part.number(capped.first.size());
+        for (const auto& [a, b] : capped.first) {
+            part.number(a);
+            part.number(b);
+        }
+        return std::move(part.written());
+    };
+    std::vector<std::string> parts = gathered_parts(split, own_rows);
+    if (!split.is_first())
+        return false;
+    capped = phylokit::capped_pairs();
+    unsigned long r = 0;
+    for (std::string& text : parts) {
+        phylokit::part_reader part(text);
+        std::vector<double> cells;
+        part.values<double>(cells);
+        for (std::size_t at = 0; at < cells.size(); ++r) {
+            const unsigned long a = r + 1;
+            matrix(a, 0) = matrix(0, a) = cells[at++];
+            for (unsigned long b = a + 1; b < n; ++b)
+                matrix(a, b) = matrix(b, a) = cells[at++];
+        }
+        capped.count += part.number();
+        for (auto named = part.number(); named > 0; --named) {
+            const unsigned long a = part.number();
+            const unsigned long b = part.number();
+            if (capped.first.size() < phylokit::capped_pairs::named)
+                capped.first.emplace_back(a, b);
+        }
+        std::string().swap(text);
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -229,12 +294,16 @@ void run_distance(const std::string& path, const distance_options& options, std:
     tMatrix<double> matrix;
     progress_relay relay(context);
     phylokit::capped_pairs capped;
-    try {
-        phylokit::compute_distances(code, matrix, model, 0, relay, &capped);
+    if (context.split().ranks() == 1) {
+        try {
+            phylokit::compute_distances(code, matrix, model, 0, relay, &capped);
+        }
+        catch (const phylokit::pair_distance_error& e) {
+            throw run_failure("Failure", pair_failure_text(e, code));
+        }
     }
-    catch (const phylokit::pair_distance_error& e) {
-        throw run_failure("Failure", pair_failure_text(e, code));
-    }
+    else if (!shared_distances(code, model, context, relay, matrix, capped))
+        return;
     if (relay.cancelled())
         throw run_cancelled();
     if (capped.count > 0)

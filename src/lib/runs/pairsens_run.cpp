@@ -9,15 +9,19 @@
 #include "counted_groups.hpp"
 #include "counted_rows.hpp"
 #include "hemi_pair_sensor.hpp"
+#include "packed_part.hpp"
 #include "pair_iterator.hpp"
 #include "range_text.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "shared_work.hpp"
 #include "species_table.hpp"
+#include "work_share.hpp"
 
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -53,17 +57,73 @@ phylokit::count_triangle counted(const sequence_list& sequences, const Classifie
     return counts;
 }
 
+// This process's rows of the triangle of the records: all of them alone.
+phylokit::index_range own_rows(const sequence_list& sequences, const run_context& context)
+{
+    return phylokit::triangle_share(sequences.size(), context.split().rank(),
+                                    context.split().ranks());
+}
+
+// The counts of `counted` shared among processes: each counts its rows, and rank 0 gathers
+// them in row order into the whole triangle, which the other ranks do not get (an empty one).
+template <class Classifier>
+phylokit::count_triangle
+counted_shared(const sequence_list& sequences, const Classifier& classifier,
+               const phylokit::column_selection& columns, run_context& context)
+{
+    using count = phylokit::count_triangle::count;
+    const unsigned long n = sequences.size();
+    // Rank 0 holds the whole triangle, as one process does, and the rows of the others as they
+    // arrive: twice the triangle.
+    phylokit::refuse_oversized_matrix(n, sizeof(count), "records");
+    const phylokit::index_range rows = own_rows(sequences, context);
+    const unsigned long long before = phylokit::pairs_before_row(n, rows.first);
+    const auto count_own_rows = [&]() -> std::string {
+        begin_counting(sequences, context);
+        progress_relay relay(context);
+        std::vector<count> cells(
+            static_cast<std::size_t>(phylokit::pairs_before_row(n, rows.last) - before));
+        phylokit::for_each_counted_row(
+            records_view(sequences), classifier, columns, phylokit::one_block, relay,
+            [](unsigned) {}, [&rows](unsigned long i) { return i >= rows.first && i < rows.last; },
+            [&](unsigned long i, unsigned, const count* row) {
+                std::copy(row, row + (n - 1 - i),
+                          cells.data() + (phylokit::pairs_before_row(n, i) - before));
+            },
+            [](unsigned long, unsigned long) { return true; });
+        stop_if_cancelled(relay);
+        phylokit::part_writer part;
+        part.values(cells.data(), cells.size());
+        return std::move(part.written());
+    };
+    std::vector<std::string> parts = gathered_parts(context.split(), count_own_rows);
+    if (!context.split().is_first())
+        return phylokit::count_triangle();
+    phylokit::count_triangle counts(n);
+    count* cells = counts.row(0);
+    for (std::string& text : parts) {
+        phylokit::part_reader part(text);
+        cells += part.values_into(cells);
+        std::string().swap(text);
+    }
+    return counts;
+}
+
 // The counts of every two records that `options` ask for, as the matrix prints them.
 phylokit::count_triangle counted(const sequence_list& sequences, const pairsens_options& options,
                                  run_context& context)
 {
-    if (options.output == pairsens_output::hemi)
-        return counted(sequences, hemi_pair_sensor(), options.columns, context);
-    if (options.output == pairsens_output::compared)
-        return counted(sequences, compared_pair_sensor(), options.columns, context);
-    return with_cbc_classifier(options.definition, [&](const auto& classifier) {
+    const bool shared = context.split().ranks() > 1;
+    const auto count_by = [&](const auto& classifier) {
+        if (shared)
+            return counted_shared(sequences, classifier, options.columns, context);
         return counted(sequences, classifier, options.columns, context);
-    });
+    };
+    if (options.output == pairsens_output::hemi)
+        return count_by(hemi_pair_sensor());
+    if (options.output == pairsens_output::compared)
+        return count_by(compared_pair_sensor());
+    return with_cbc_classifier(options.definition, count_by);
 }
 
 // The counts of a matrix output, refused with a pointer to the outputs that need no matrix
@@ -122,9 +182,11 @@ void write_groups(std::ostream& out, const sequence_list& sequences,
     phylokit::counted_groups groups;
     with_cbc_classifier(options.definition, [&](const auto& classifier) {
         phylokit::count_zero_cbc_groups(records_view(sequences), classifier, options.columns,
-                                        options.min_compared, relay, groups);
+                                        options.min_compared, relay, groups, context.split());
     });
     stop_if_cancelled(relay);
+    if (!context.split().is_first())
+        return;
     std::vector<std::string> names;
     const record_names records(sequences);
     for (auto name = records.name_begin(); name != records.name_end(); ++name)
@@ -142,48 +204,77 @@ void write_pairs_below(std::ostream& out, const sequence_list& sequences,
     const std::vector<std::string> names = written_names(sequences);
     const unsigned long n = static_cast<unsigned long>(names.size());
     const count below = options.pairs_below;
+    // Shared among processes, each writes the lines of its rows for rank 0, which writes them
+    // in rank order.
+    const phylokit::index_range rows = own_rows(sequences, context);
+    const bool shared = context.split().ranks() > 1;
+    std::ostringstream own_lines;
+    std::ostream& to = shared ? own_lines : out;
     begin_counting(sequences, context);
     progress_relay relay(context);
     // The lines of each row, made while its block is counted and dropped once written.
     std::vector<std::string> lines(n);
-    with_cbc_classifier(options.definition, [&](const auto& classifier) {
-        phylokit::for_each_counted_row_of_both(
-            records_view(sequences), classifier, compared_pair_sensor(), options.columns,
-            pairs_per_block, relay, [](unsigned) {}, [](unsigned long) { return true; },
-            [&](unsigned long i, unsigned, const count* cbcs, const count* compared) {
-                std::string& text = lines[i];
-                for (unsigned long j = i + 1; j < n; ++j) {
-                    if (cbcs[j - i - 1] >= below)
-                        continue;
-                    text += names[i];
-                    text += '\t';
-                    text += names[j];
-                    text += '\t';
-                    phylokit::detail::append_number(text, cbcs[j - i - 1]);
-                    text += '\t';
-                    phylokit::detail::append_number(text, compared[j - i - 1]);
-                    text += '\n';
-                }
-            },
-            [&](unsigned long first, unsigned long last) {
-                for (unsigned long i = first; i < last; ++i) {
-                    out.write(lines[i].data(), static_cast<std::streamsize>(lines[i].size()));
-                    std::string().swap(lines[i]);
-                }
-                return static_cast<bool>(out);
-            });
-    });
-    stop_if_cancelled(relay);
+    const auto list_own_rows = [&]() -> std::string {
+        with_cbc_classifier(options.definition, [&](const auto& classifier) {
+            phylokit::for_each_counted_row_of_both(
+                records_view(sequences), classifier, compared_pair_sensor(), options.columns,
+                pairs_per_block, relay, [](unsigned) {},
+                [&rows](unsigned long i) { return i >= rows.first && i < rows.last; },
+                [&](unsigned long i, unsigned, const count* cbcs, const count* compared) {
+                    std::string& text = lines[i];
+                    for (unsigned long j = i + 1; j < n; ++j) {
+                        if (cbcs[j - i - 1] >= below)
+                            continue;
+                        text += names[i];
+                        text += '\t';
+                        text += names[j];
+                        text += '\t';
+                        phylokit::detail::append_number(text, cbcs[j - i - 1]);
+                        text += '\t';
+                        phylokit::detail::append_number(text, compared[j - i - 1]);
+                        text += '\n';
+                    }
+                },
+                [&](unsigned long first, unsigned long last) {
+                    for (unsigned long i = first; i < last; ++i) {
+                        to.write(lines[i].data(), static_cast<std::streamsize>(lines[i].size()));
+                        std::string().swap(lines[i]);
+                    }
+                    return static_cast<bool>(to);
+                });
+        });
+        stop_if_cancelled(relay);
+        return shared ? own_lines.str() : std::string();
+    };
+    const std::vector<std::string> parts = gathered_parts(context.split(), list_own_rows);
+    if (shared)
+        for (const std::string& part : parts)
+            out.write(part.data(), static_cast<std::streamsize>(part.size()));
 }
 
 void write_report(std::ostream& out, const sequence_list& sequences,
-                  const pairsens_options& options)
+                  const pairsens_options& options, run_context& context)
 {
     const record_names names(sequences);
-    with_cbc_classifier(options.definition, [&](const auto& classifier) {
-        phylokit::write_cbc_report(out, records_view(sequences), names.name_begin(),
-                                   names.name_end(), classifier, options.columns);
-    });
+    if (context.split().ranks() == 1) {
+        with_cbc_classifier(options.definition, [&](const auto& classifier) {
+            phylokit::write_cbc_report(out, records_view(sequences), names.name_begin(),
+                                       names.name_end(), classifier, options.columns);
+        });
+        return;
+    }
+    // Each rank writes the rows of its records for rank 0, which writes them in rank order.
+    const auto report_own_rows = [&]() -> std::string {
+        std::ostringstream own;
+        with_cbc_classifier(options.definition, [&](const auto& classifier) {
+            phylokit::write_cbc_report(own, records_view(sequences), names.name_begin(),
+                                       names.name_end(), classifier, options.columns,
+                                       own_rows(sequences, context), context.split().is_first());
+        });
+        return own.str();
+    };
+    for (const std::string& part : gathered_parts(context.split(), report_own_rows))
+        out.write(part.data(), static_cast<std::streamsize>(part.size()));
 }
 
 phylokit::species_map read_species_map(const std::string& path)
@@ -206,20 +297,41 @@ void write_species(std::ostream& out, const sequence_list& sequences,
     phylokit::species_table table = tally.table();
     // The pairs each thread tallied, added up at the end.
     std::vector<phylokit::species_table> tallied;
-    begin_counting(sequences, context);
-    progress_relay relay(context);
-    with_cbc_classifier(options.definition, [&](const auto& classifier) {
-        phylokit::for_each_counted_row(
-            records_view(sequences), classifier, options.columns, phylokit::one_block, relay,
-            [&](unsigned threads) { tallied.resize(threads); }, [](unsigned long) { return true; },
-            [&](unsigned long i, unsigned worker, const phylokit::count_triangle::count* row) {
-                tally.add_row(i, row, tallied[worker]);
-            },
-            [](unsigned long, unsigned long) { return true; });
-    });
-    stop_if_cancelled(relay);
-    for (const phylokit::species_table& pairs : tallied)
+    const phylokit::index_range rows = own_rows(sequences, context);
+    const auto tally_own_rows = [&]() -> std::string {
+        begin_counting(sequences, context);
+        progress_relay relay(context);
+        with_cbc_classifier(options.definition, [&](const auto& classifier) {
+            phylokit::for_each_counted_row(
+                records_view(sequences), classifier, options.columns, phylokit::one_block, relay,
+                [&](unsigned threads) { tallied.resize(threads); },
+                [&rows](unsigned long i) { return i >= rows.first && i < rows.last; },
+                [&](unsigned long i, unsigned worker, const phylokit::count_triangle::count* row) {
+                    tally.add_row(i, row, tallied[worker]);
+                },
+                [](unsigned long, unsigned long) { return true; });
+        });
+        stop_if_cancelled(relay);
+        phylokit::species_table own;
+        for (const phylokit::species_table& pairs : tallied)
+            phylokit::add_pairs(own, pairs);
+        phylokit::part_writer part;
+        for (const unsigned long long pairs : {own.same_with_cbc, own.same_without_cbc,
+                                               own.different_with_cbc, own.different_without_cbc})
+            part.number(pairs);
+        return std::move(part.written());
+    };
+    const std::vector<std::string> parts = gathered_parts(context.split(), tally_own_rows);
+    if (!context.split().is_first())
+        return;
+    for (const std::string& text : parts) {
+        phylokit::part_reader part(text);
+        phylokit::species_table pairs;
+        for (unsigned long long* count : {&pairs.same_with_cbc, &pairs.same_without_cbc,
+                                          &pairs.different_with_cbc, &pairs.different_without_cbc})
+            *count = part.number();
         phylokit::add_pairs(table, pairs);
+    }
     std::string left_out = phylokit::species_left_out_text(table);
     if (!left_out.empty()) {
         left_out.pop_back();
@@ -243,13 +355,17 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         // Names that PHYLIP's layout cannot hold are refused before the counting.
         if (options.format == phylokit::matrix_format::phylip)
             phylokit::check_phylip_names(names_of(sequences));
-        write_matrix(out, sequences, counted_matrix(sequences, options, context), options.format);
-        return;
+        {
+            const phylokit::count_triangle counts = counted_matrix(sequences, options, context);
+            if (context.split().is_first())
+                write_matrix(out, sequences, counts, options.format);
+            return;
+        }
     case pairsens_output::groups:
         write_groups(out, sequences, options, context);
         return;
     case pairsens_output::report:
-        write_report(out, sequences, options);
+        write_report(out, sequences, options, context);
         return;
     case pairsens_output::species:
         write_species(out, sequences, options, context);

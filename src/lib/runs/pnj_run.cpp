@@ -6,14 +6,17 @@
 #include "distance_run.hpp"
 #include "matrix_memory.hpp"
 #include "newick_writer.hpp"
+#include "packed_splits.hpp"
 #include "parallel_for.hpp"
 #include "profile.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "shared_work.hpp"
 #include "split_support.hpp"
 #include "state_profile_replicates.hpp"
 #include "structure_states.hpp"
 #include "tree.hpp"
+#include "work_share.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +33,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -419,7 +421,12 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
     threads = replicates_in_flight(threads, k, sites, profiles ? data.sites.profile_bytes(k) : 0);
     const std::string in_round = " of round " + std::to_string(data.round);
 
-    context.begin(replicates);
+    // This process's replicates; alone, all of them. Every process needs the round's counts of
+    // all replicates to cut the same profiles, so rank 0 sends the sum back to all.
+    phylokit::work_split& split = context.split();
+    const phylokit::index_range share =
+        phylokit::even_share(replicates, split.rank(), split.ranks());
+    context.begin(share.size());
     std::list<CountedSets> collections;
     std::mutex shared;
     std::atomic<unsigned long> done{0};
@@ -434,7 +441,8 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
         }
         return [&, splits, counts = std::vector<unsigned long>(), replicate = AlignCode(),
                 taxa = std::vector<std::uint32_t>(),
-                matrix = tMatrix<double>()](unsigned long r, phylokit::loop_state& state) mutable {
+                matrix = tMatrix<double>()](unsigned long j, phylokit::loop_state& state) mutable {
+            const unsigned long r = share.first + j;
             std::mt19937 generator = round_generator(options.seed, data.round, r);
             counts.assign(sites, 0);
             phylokit::impl::generate_random_numbers(counts, generator);
@@ -464,12 +472,55 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
                 state.cancel();
         };
     };
-    if (!phylokit::parallel_for(replicates, threads, make_worker))
-        throw run_cancelled();
-    // The helpers may have finished the last replicates; a cancel then still stops the rounds
-    // to come.
-    if (reported != replicates && !context.update(replicates, ""))
-        throw run_cancelled();
+    const auto draw_share = [&]() -> std::string {
+        if (!phylokit::parallel_for(share.size(), threads, make_worker))
+            throw run_cancelled();
+        // The helpers may have finished the last replicates; a cancel then still stops the
+        // rounds to come.
+        if (reported != share.size() && !context.update(share.size(), ""))
+            throw run_cancelled();
+        if (split.ranks() == 1)
+            return "";
+        phylokit::part_writer part;
+        part.number(capped_replicates);
+        part.number(capped_pairs);
+        CountedSets own;
+        for (const CountedSets& splits : collections)
+            for (const auto& [set, count] : splits)
+                own.add_set(set, count);
+        collections.clear();
+        pack_splits(own, part);
+        return std::move(part.written());
+    };
+    std::vector<std::string> parts = gathered_parts(split, draw_share);
+    CountedSets all;
+    if (split.ranks() > 1) {
+        phylokit::part_writer sum;
+        if (split.is_first()) {
+            for (std::string& own : parts) {
+                phylokit::part_reader part(own);
+                capped_replicates += part.number();
+                capped_pairs += part.number();
+                add_packed_splits(part, all);
+                std::string().swap(own);
+            }
+            sum.number(capped_replicates);
+            sum.number(capped_pairs);
+            pack_splits(all, sum);
+        }
+        const std::string summed = split.broadcast(std::move(sum.written()));
+        if (!split.is_first()) {
+            phylokit::part_reader part(summed);
+            capped_replicates = part.number();
+            capped_pairs = part.number();
+            add_packed_splits(part, all);
+        }
+    }
+    else {
+        for (const CountedSets& splits : collections)
+            for (const auto& [set, count] : splits)
+                all.add_set(set, count);
+    }
     if (capped_replicates > 0) {
         std::ostringstream cap;
         cap << data.sites.cap();
@@ -479,11 +530,6 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
                      in_round + " (" + std::to_string(capped_pairs) +
                      (capped_pairs == 1 ? " pair" : " pairs") + " in all)");
     }
-
-    CountedSets all;
-    for (const CountedSets& splits : collections)
-        for (const auto& [set, count] : splits)
-            all.add_set(set, count);
     return all;
 }
 
@@ -607,7 +653,7 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
             with_estimated_rates(bases->model(), options.distance, bases->code(), context));
     unsigned threads = options.threads;
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = phylokit::usable_cores();
     const unsigned long replicates = options.replicates;
     const unsigned long needed = support_count(options.threshold, replicates);
     const std::string reached = " reached " + std::to_string(options.threshold) + " %";
@@ -690,6 +736,9 @@ void run_pnj(const std::string& path, const pnj_options& options, std::ostream& 
     }
     newick_tree written = newick_of(tops, root, names, replicates, group_nodes);
     shape_or_refuse(written, options.shape);
+    // Shared among processes, every one ran the rounds and rank 0 alone writes.
+    if (!context.split().is_first())
+        return;
 
     if (options.log) {
         std::ostream& log = *options.log;

@@ -53,7 +53,9 @@ struct pnj_options {
 //
 // Replicate r of round k is drawn from a generator seeded with the seed, r and k alone (the
 // first round's as `bootstrap` seeds it), so the tree depends on the seed and not on the
-// threads. The number of sequences read is told to `context` (records_read). Rounds are reported to
+// threads. Shared among processes (context.split()), each draws its share of every round's
+// replicates, rank 0 sends the round's counts back to all, and rank 0 alone writes the tree
+// and the log. The number of sequences read is told to `context` (records_read). Rounds are reported to
 // `context` as they begin (begin, with the number of replicates), and their finished replicates.
 // Pairs capped under saturated_pairs::cap are told to `context` once per round that had any. With
 // `options.log`, the account of the rounds is written there before the tree is written. Throws

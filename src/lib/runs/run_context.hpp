@@ -1,6 +1,7 @@
 #pragma once
 
 #include "progress_update.hpp"
+#include "work_split.hpp"
 
 #include <string>
 
@@ -21,8 +22,10 @@
 // Once a run has read its input it says how many records (sequences, or the taxa of a matrix)
 // it holds, so that a front end can tell the user what was read.
 //
-// The base class ignores the progress, never cancels, answers every question no and drops
-// what it is told.
+// The runs that can share their work among the processes of a cluster job (bootstrap, cbctree,
+// pnj, pairSens, distance) learn from `split` which share is theirs; its progress and notices
+// are those of this process. The base class ignores the progress, never cancels, answers every
+// question no, drops what it is told and runs alone (phylokit::serial_split).
 class run_context : public ProgressSink {
   public:
     virtual void records_read(unsigned long records);
@@ -30,6 +33,12 @@ class run_context : public ProgressSink {
     // Gets the question's whole text and answers it; may also end the run by throwing.
     virtual bool ask(const std::string& question);
     virtual void tell(const std::string& notice);
+
+    phylokit::work_split& split() const { return *split_; }
+    void share_work(phylokit::work_split& split) { split_ = &split; }
+
+  private:
+    phylokit::work_split* split_ = &phylokit::serial_split();
 };
 
 // Hands the updates of one computation on to a run's context and remembers a false answer, so

@@ -92,7 +92,7 @@ void mirror_upper_triangle(tMatrix<double>& matrix)
 template <class Site>
 void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
                          const distance_options& options, unsigned threads, ProgressSink& progress,
-                         capped_pairs* capped)
+                         capped_pairs* capped, const index_range& jobs)
 {
     const unsigned long n = code.get_num_sequences();
     const detail::packed_differences<Site> packed(code);
@@ -111,7 +111,8 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
     constexpr unsigned long batch = 256;
     const auto make_worker = [&] {
         return [&, counter = detail::pair_counter<Site>(code, packed, planes)](
-                   unsigned long job, loop_state& state) mutable {
+                   unsigned long k, loop_state& state) mutable {
+            const unsigned long job = jobs.first + k;
             const unsigned long a = job + 1;
             row_caps& row = caps[job];
             set_pair(matrix, a, 0,
@@ -141,7 +142,7 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
     // mirror images are copied at the end, also when a pair failed.
     bool finished = false;
     try {
-        finished = parallel_for(n - 1, threads, make_worker);
+        finished = parallel_for(jobs.size(), threads, make_worker);
     }
     catch (...) {
         mirror_upper_triangle(matrix);
@@ -174,6 +175,17 @@ void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
                        capped_pairs* capped)
 {
     const unsigned long n = code.get_num_sequences();
+    compute_distance_rows(code, matrix, options, threads, progress, capped,
+                          index_range{0, n < 2 ? 0 : n - 1});
+}
+
+void compute_distance_rows(const AlignCode& code, tMatrix<double>& matrix,
+                           const distance_options& options, unsigned threads,
+                           ProgressSink& progress, capped_pairs* capped, index_range rows)
+{
+    const unsigned long n = code.get_num_sequences();
+    rows.last = std::min(rows.last, n < 2 ? 0 : n - 1);
+    rows.first = std::min(rows.first, rows.last);
     start_matrix(matrix, n);
     if (capped != nullptr)
         *capped = capped_pairs();
@@ -187,9 +199,9 @@ void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
             threads_for(pairs * (differences + correction_cost(options.model)), work_per_thread);
     }
     if (code.get_num_sites() <= std::numeric_limits<std::uint32_t>::max())
-        fill_alignment_rows<std::uint32_t>(code, matrix, options, threads, progress, capped);
+        fill_alignment_rows<std::uint32_t>(code, matrix, options, threads, progress, capped, rows);
     else
-        fill_alignment_rows<unsigned long>(code, matrix, options, threads, progress, capped);
+        fill_alignment_rows<unsigned long>(code, matrix, options, threads, progress, capped, rows);
 }
 
 void compute_distances(const Profile& profiles, tMatrix<double>& matrix,

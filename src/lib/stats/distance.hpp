@@ -5,6 +5,7 @@
 #include "profile.hpp"
 #include "progress_update.hpp"
 #include "tMatrix.hpp"
+#include "work_share.hpp"
 
 #include <cstddef>
 #include <exception>
@@ -113,6 +114,14 @@ void compute_distance(const Profile& profiles, tMatrix<double>& matrix, const ra
 void compute_distances(const AlignCode& code, tMatrix<double>& matrix,
                        const distance_options& options, unsigned threads, ProgressSink& progress,
                        capped_pairs* capped = nullptr);
+
+// The same for the rows of one process's share only, the pairs (a, 0) and (a, b) for every b above
+// a for the sequences a = r + 1 with r in `rows` (a triangle_share of n records: row r holds
+// n - 1 - r pairs), every other cell 0; capped pairs and the failure are those of these rows.
+// The shares of all processes together make the matrix of compute_distances.
+void compute_distance_rows(const AlignCode& code, tMatrix<double>& matrix,
+                           const distance_options& options, unsigned threads,
+                           ProgressSink& progress, capped_pairs* capped, index_range rows);
 
 // The profile form on up to `threads` threads, throwing pair_distance_error in the same way.
 void compute_distances(const Profile& profiles, tMatrix<double>& matrix,

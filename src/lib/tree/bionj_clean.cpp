@@ -48,6 +48,55 @@ inline double branch_length(const bionj_state& s, std::size_t a, std::size_t b, 
     return (s.distance(a, b) + (s.sum[a] - s.sum[b]) / r_minus_2) * 0.5;
 }
 
+// Calls visit(i, d(a, i), d(b, i), v(a, i), v(b, i)) with references to the cells, for every
+// active slot i other than a and b (a > b), in ascending order. Each of the four is a row part
+// of one triangle for some i and a column part for the others: the slots are walked in three
+// stretches, below b, between b and a, above a, each with the cells where they lie, so that no
+// cell is looked up by a comparison. The column cells lie one to a row, each in its own cache
+// line: they are asked for some rows ahead, so that their loads overlap.
+template <class State, class Visit>
+inline void each_other_slot(State& s, std::size_t a, std::size_t b, Visit visit)
+{
+    constexpr std::size_t ahead = 16;
+    auto* const dist = s.dist.data();
+    auto* const var = s.var.data();
+    const std::size_t a_dist = bionj_state::dist_row(a), b_dist = bionj_state::dist_row(b);
+    const std::size_t a_var = s.var_row(a), b_var = s.var_row(b);
+    const char* active = s.active.data();
+    for (std::size_t i = 0; i < b; ++i) {
+        if (i + ahead < b) {
+            const std::size_t next = s.var_row(i + ahead);
+            __builtin_prefetch(var + next + a, 1);
+            __builtin_prefetch(var + next + b, 1);
+        }
+        if (!active[i])
+            continue;
+        const std::size_t row = s.var_row(i);
+        visit(i, dist[a_dist + i], dist[b_dist + i], var[row + a], var[row + b]);
+    }
+    for (std::size_t i = b + 1; i < a; ++i) {
+        if (i + ahead < a) {
+            __builtin_prefetch(dist + bionj_state::dist_row(i + ahead) + b, 1);
+            __builtin_prefetch(var + s.var_row(i + ahead) + a, 1);
+        }
+        if (!active[i])
+            continue;
+        visit(i, dist[a_dist + i], dist[bionj_state::dist_row(i) + b], var[s.var_row(i) + a],
+              var[b_var + i]);
+    }
+    for (std::size_t i = a + 1; i < s.slots; ++i) {
+        if (i + ahead < s.slots) {
+            const std::size_t next = bionj_state::dist_row(i + ahead);
+            __builtin_prefetch(dist + next + a, 1);
+            __builtin_prefetch(dist + next + b, 1);
+        }
+        if (!active[i])
+            continue;
+        const std::size_t row = bionj_state::dist_row(i);
+        visit(i, dist[row + a], dist[row + b], var[a_var + i], var[b_var + i]);
+    }
+}
+
 // The weight of a in the reduction: Gascuel (1997), equation (9), the λ that minimises the
 // variance of the new distances, kept within [0, 1]. A zero variance between a and b gives 1/2,
 // plain neighbour joining.
@@ -56,10 +105,9 @@ double lambda(const bionj_state& s, std::size_t a, std::size_t b, double vab, do
     if (vab == 0)
         return 0.5;
     double total = 0;
-    for (std::size_t i = 0; i < s.slots; ++i) {
-        if (s.active[i] && i != a && i != b)
-            total += s.variance(b, i) - s.variance(a, i);
-    }
+    each_other_slot(s, a, b,
+                    [&total](std::size_t, const double&, const double&, const double& v_a,
+                             const double& v_b) { total += v_b - v_a; });
     double x = total / ((2 * r_minus_2) * vab) + 0.5;
     if (x > 1)
         return 1;
@@ -77,19 +125,17 @@ inline double finish_branch_length(const bionj_state& s, std::size_t a, std::siz
 }
 
 // The distance from the joined cluster to i: Gascuel (1997), equation (4), the λ-weighted mean of
-// the distances from a and b, each less its new edge.
-inline double reduction4(const bionj_state& s, std::size_t a, double la, std::size_t b, double lb,
-                         std::size_t i, double lambda_ab)
+// the distances d_a and d_b from a and b to i, each less its new edge.
+inline double reduction4(double d_a, double la, double d_b, double lb, double lambda_ab)
 {
-    return (s.distance(a, i) - la) * lambda_ab + (1 - lambda_ab) * (s.distance(b, i) - lb);
+    return (d_a - la) * lambda_ab + (1 - lambda_ab) * (d_b - lb);
 }
 
-// The variance of that distance: Gascuel (1997), equation (10).
-inline double reduction10(const bionj_state& s, std::size_t a, std::size_t b, std::size_t i,
-                          double lambda_ab, double vab)
+// The variance of that distance from the variances v_a and v_b of a and b to i: Gascuel (1997),
+// equation (10).
+inline double reduction10(double v_a, double v_b, double lambda_ab, double vab)
 {
-    return s.variance(a, i) * lambda_ab + s.variance(b, i) * (1 - lambda_ab) -
-           lambda_ab * (1 - lambda_ab) * vab;
+    return v_a * lambda_ab + v_b * (1 - lambda_ab) - lambda_ab * (1 - lambda_ab) * vab;
 }
 
 inline double to_single(double x)
@@ -119,20 +165,17 @@ void join(bionj_state& s, std::size_t a, std::size_t b, double la, double lb, do
           double vab)
 {
     double joined_sum = 0;
-    for (std::size_t i = 0; i < s.slots; ++i) {
-        if (!s.active[i] || i == a || i == b)
-            continue;
-        const double d_a = s.distance(a, i);
-        const double d_b = s.distance(b, i);
-        const double d_new = reduction4(s, a, la, b, lb, i, lambda_ab);
-        const double v_new = reduction10(s, a, b, i, lambda_ab, vab);
-        s.distance(a, i) = d_new;
-        s.variance(a, i) = v_new;
-        s.distance(b, i) = 0.0;
-        s.sum[i] = s.sum[i] - d_a - d_b + d_new;
-        joined_sum += d_new;
-        s.note_distance(d_new);
-    }
+    each_other_slot(s, a, b,
+                    [&](std::size_t i, double& d_a, double& d_b, double& v_a, double& v_b) {
+                        const double old_a = d_a, old_b = d_b;
+                        const double d_new = reduction4(old_a, la, old_b, lb, lambda_ab);
+                        v_a = reduction10(v_a, v_b, lambda_ab, vab);
+                        d_a = d_new;
+                        d_b = 0.0;
+                        s.sum[i] = s.sum[i] - old_a - old_b + d_new;
+                        joined_sum += d_new;
+                        s.note_distance(d_new);
+                    });
     s.distance(a, b) = 0.0;
     s.sum[a] = joined_sum;
     s.sum[b] = -std::numeric_limits<double>::infinity();
@@ -454,6 +497,18 @@ newick_tree bionj(tMatrix<double>&& matrix, const std::vector<std::string>& name
     check_matrix(matrix);
     check_names(matrix, names);
     bionj_state s(std::move(matrix));
+    return build_tree(s, names, taxa, progress);
+}
+
+newick_tree bionj(bionj_tables&& tables, const std::vector<std::string>& names,
+                  std::vector<std::uint32_t>& taxa, ProgressSink& progress)
+{
+    const std::size_t n = tables.taxa();
+    if (n < 3)
+        throw std::runtime_error("BIONJ needs at least 3 nodes!");
+    if (names.size() < n)
+        throw std::runtime_error("BIONJ needs one name per matrix row");
+    bionj_state s(std::move(tables));
     return build_tree(s, names, taxa, progress);
 }
 

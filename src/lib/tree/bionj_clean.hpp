@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bionj_tables.hpp"
 #include "countedsets.hpp"
 #include "newick_tree.hpp"
 #include "progress_update.hpp"
@@ -45,6 +46,12 @@ newick_tree bionj(const tMatrix<double>& matrix, const std::vector<std::string>&
 
 // The same, taking the matrix over as the overload with a stream does.
 newick_tree bionj(tMatrix<double>&& matrix, const std::vector<std::string>& names,
+                  std::vector<std::uint32_t>& taxa, ProgressSink& progress);
+
+// The same from tables that a reader filled (every row set), which the run takes over and
+// leaves empty. Throws as the overloads above when the tables hold fewer than 3 taxa or there
+// are fewer names than taxa, leaving the tables as they were.
+newick_tree bionj(bionj_tables&& tables, const std::vector<std::string>& names,
                   std::vector<std::uint32_t>& taxa, ProgressSink& progress);
 
 // Runs the same joins as the overloads above, in the same order, and instead of writing text

@@ -90,8 +90,14 @@ double sum_sx(const bionj_state& s, std::size_t i)
     const double* row = s.dist.data() + row_start(i);
     for (std::size_t j = 0; j < i; ++j)
         t += row[j];
-    for (std::size_t j = i + 1; j < s.slots; ++j)
+    // The column part lies one cell to a row: the cells are asked for some rows ahead, so
+    // that their loads overlap.
+    constexpr std::size_t ahead = 16;
+    for (std::size_t j = i + 1; j < s.slots; ++j) {
+        if (j + ahead < s.slots)
+            __builtin_prefetch(s.dist.data() + row_start(j + ahead) + i);
         t += s.dist[row_start(j) + i];
+    }
     return t;
 }
 
@@ -260,7 +266,10 @@ void pair_search::update_floors(const bionj_state& s)
         rise_ += most;
         if (joined_ != none) {
             const std::size_t a = joined_;
+            constexpr std::size_t ahead = 16;
             for (std::size_t i = a + 1; i < slots; ++i) {
+                if (i + ahead < slots)
+                    __builtin_prefetch(s.dist.data() + row_start(i + ahead) + a);
                 if (!s.active[i])
                     continue;
                 const double e = s.dist[row_start(i) + a] - sigma_[a] - sigma_[i];
@@ -321,9 +330,14 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, pair_cho
         if (s.active[i] && i != lowest && lower_[i] != unknown && lower_[i] <= least + reach)
             waiting_.push_back(i);
     }
-    std::sort(waiting_.begin(), waiting_.end(),
-              [this](std::size_t x, std::size_t y) { return lower_[x] < lower_[y]; });
-    for (std::size_t i : waiting_) {
+    // Lowest floor first, from a heap: once the smallest estimate has fallen, most of the
+    // waiting rows lie out of reach, and they are never put in order.
+    const auto higher = [this](std::size_t x, std::size_t y) { return lower_[x] > lower_[y]; };
+    std::make_heap(waiting_.begin(), waiting_.end(), higher);
+    while (!waiting_.empty()) {
+        std::pop_heap(waiting_.begin(), waiting_.end(), higher);
+        const std::size_t i = waiting_.back();
+        waiting_.pop_back();
         if (lower_[i] > least + reach)
             break;
         scan_row(s, i);

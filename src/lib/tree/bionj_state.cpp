@@ -2,33 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
 
 namespace phylokit::detail {
-
-page_buffer::page_buffer(std::size_t count)
-{
-    constexpr std::size_t huge_page = std::size_t(1) << 21;
-    std::size_t bytes = std::max<std::size_t>(count * sizeof(double), 1);
-    std::size_t align = bytes >= huge_page ? huge_page : alignof(std::max_align_t);
-    bytes = (bytes + align - 1) / align * align;
-    data_ = static_cast<double*>(std::aligned_alloc(align, bytes));
-    if (!data_)
-        throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    if (align == huge_page)
-        madvise(data_, bytes, MADV_HUGEPAGE);
-#endif
-}
-
-page_buffer::~page_buffer()
-{
-    std::free(data_);
-}
 
 namespace {
 
@@ -50,6 +28,16 @@ bionj_state::bionj_state(const tMatrix<double>& m)
       dist(row_start(m.rows)), var(row_start(m.rows)), sum(m.rows), largest(0)
 {
     copy_rows(m, false);
+}
+
+bionj_state::bionj_state(bionj_tables&& tables)
+    : taxa(tables.taxa_), slots(tables.taxa_), remaining(tables.taxa_), taxon(tables.taxa_),
+      active(tables.taxa_, 1), dist(std::move(tables.dist_)), var(std::move(tables.var_)),
+      sum(tables.taxa_), largest(tables.largest_)
+{
+    for (std::size_t p = 0; p < taxa; ++p)
+        taxon[p] = p;
+    tables = bionj_tables();
 }
 
 bionj_state::bionj_state(tMatrix<double>&& m)

@@ -1,31 +1,12 @@
 #pragma once
 
+#include "bionj_tables.hpp"
 #include "tMatrix.hpp"
 
 #include <cstddef>
 #include <vector>
 
 namespace phylokit::detail {
-
-// An array of doubles for the large tables of one BIONJ run. Join steps walk whole columns, one
-// element in each of many rows, which with ordinary pages costs a translation miss per row;
-// a large array is therefore aligned to 2 MiB and, where the system offers it, backed by huge
-// pages before it is first touched. The elements are left uninitialised.
-class page_buffer {
-  public:
-    explicit page_buffer(std::size_t count);
-    ~page_buffer();
-    page_buffer(const page_buffer&) = delete;
-    page_buffer& operator=(const page_buffer&) = delete;
-
-    double* data() { return data_; }
-    const double* data() const { return data_; }
-    double& operator[](std::size_t i) { return data_[i]; }
-    const double& operator[](std::size_t i) const { return data_[i]; }
-
-  private:
-    double* data_;
-};
 
 // The first element of row p of a packed lower triangle (p > q at row_start(p) + q). For p = 0,
 // p - 1 wraps around but the product is 0, which is right.
@@ -65,6 +46,8 @@ struct bionj_state {
     // given back to the system as the copy goes on, so that the input and the tables do not
     // both stay whole in memory. `m` is left empty.
     explicit bionj_state(tMatrix<double>&& m);
+    // Takes over tables whose every row is set; `tables` is left empty.
+    explicit bionj_state(bionj_tables&& tables);
 
     double& distance(std::size_t a, std::size_t b)
     {
@@ -84,13 +67,28 @@ struct bionj_state {
         return a < b ? var[upper_start(a) + (b - a - 1)] : var[upper_start(b) + (a - b - 1)];
     }
 
+    // Where row p of each triangle starts, indexed by the other slot q: dist[dist_row(p) + q]
+    // is d(p, q) for q < p, var[var_row(p) + q] is v(p, q) for q > p. The variance index wraps
+    // round for p = 0 and comes right again once q is added. The join steps walk rows through
+    // these, a contiguous row part and a column part whose rows they step through.
+    static std::size_t dist_row(std::size_t p) { return row_start(p); }
+    std::size_t var_row(std::size_t p) const { return upper_start(p) - p - 1; }
+
     // Raises `largest` to the magnitude of a distance about to be held; a distance that is not
     // a number makes it NaN for good.
-    void note_distance(double x)
+    void note_distance(double x) { note_magnitude(largest, x); }
+
+    static void note_magnitude(double& largest, double x)
     {
         double a = x < 0 ? -x : x;
         if (!(a <= largest) && largest == largest)
             largest = a;
+    }
+
+    // The first element of row p of a packed upper triangle of `slots` rows.
+    static std::size_t upper_start(std::size_t p, std::size_t slots)
+    {
+        return p * (2 * slots - p - 1) / 2;
     }
 
     // Squeezes absorbed clusters out of every table, keeping the order of the rest; new slot k
@@ -99,7 +97,7 @@ struct bionj_state {
 
   private:
     // The first element of row p of the packed upper triangle of the current slots.
-    std::size_t upper_start(std::size_t p) const { return p * (2 * slots - p - 1) / 2; }
+    std::size_t upper_start(std::size_t p) const { return upper_start(p, slots); }
 
     void copy_rows(const tMatrix<double>& m, bool release);
 };

@@ -5,6 +5,7 @@
 #include "run_text.hpp"
 #include "temp_file.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -64,9 +65,17 @@ void expect_whole_or_out_of_memory(const std::function<std::string()>& produce)
 TEST(OutOfMemory, AWindowRunGivesItsWholeTextOrFails)
 {
     SKIP_UNDER_ADDRESS_SANITIZER();
-    temp_file input(hairpins(20000));
-    expect_whole_or_out_of_memory(
-        [&] { return run_text(run_foldconv, input.path(), foldconv_options()); });
+    // Threads of earlier tests in this program leave their allocation arenas mapped, where the
+    // run could grow without meeting any limit; so the check runs in a program started afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            temp_file input(hairpins(20000));
+            expect_whole_or_out_of_memory(
+                [&] { return run_text(run_foldconv, input.path(), foldconv_options()); });
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // `n` sequences of `sites` sites, each a few changes away from the first.

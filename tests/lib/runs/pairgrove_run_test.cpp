@@ -1,6 +1,7 @@
 #include "newick_reader.hpp"
 #include "pairgrove_run.hpp"
 #include "parse_distance_matrix.hpp"
+#include "read_bionj_tables.hpp"
 #include "recording_progress.hpp"
 #include "run_failure.hpp"
 #include "run_failure_text.hpp"
@@ -96,6 +97,42 @@ TEST(PairgroveRun, ShapesTheTreeAndRefusesARootItCannotFind)
     options.shape.root_leaf = "t6";
     EXPECT_EQ(run_failure_text([&] { run_text(run_pairgrove, "matrix", options); }),
               "Error: The tree has no leaf named 't6'.");
+}
+
+// With the reader into BIONJ's tables tried first, the run answers every text as the full reader
+// alone makes it answer: the texts that reader takes and those it leaves to the full reader,
+// valid or not, with the same steps reported and the same shaping.
+TEST(PairgroveRun, ReadingIntoTheTablesFirstChangesNoAnswer)
+{
+    const std::string texts[] = {
+        matrix_of({"a", "b", "c", "d", "e", "f"}),
+        matrix_of({"a b", "c", "d", "e"}),
+        "3\nA 0 1 2\nB 1 0 3\nC 2 3 0",
+        "2\nA 0 1\nB 1 0\n",
+        "3\nA 0 1\nB 1 0 3\nC 2 3 0\n",
+    };
+    pairgrove_options full(parse_distance_matrix);
+    full.shape.root = phylokit::tree_root::leaf;
+    full.shape.root_leaf = "c";
+    pairgrove_options tables_first = full;
+    tables_first.read_tables = read_bionj_tables;
+    const auto answer = [](const std::string& path, const pairgrove_options& options,
+                           recording_progress& progress) {
+        std::string tree;
+        const std::string failure =
+            run_failure_text([&] { tree = run_text(run_pairgrove, path, options, progress); });
+        return tree + failure;
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        temp_file matrix(text);
+        recording_progress by_full, by_tables;
+        EXPECT_EQ(answer(matrix.path(), tables_first, by_tables),
+                  answer(matrix.path(), full, by_full));
+        EXPECT_EQ(by_tables.read, by_full.read);
+        EXPECT_EQ(by_tables.totals, by_full.totals);
+        EXPECT_EQ(by_tables.steps, by_full.steps);
+    }
 }
 
 } // namespace
