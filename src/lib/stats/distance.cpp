@@ -123,7 +123,7 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
             unsigned long pending = 0;
             double* cells = matrix.cells.data() + a * matrix.columns;
             for (unsigned long b = a + 1; b < n; ++b) {
-                if (state.should_stop(job))
+                if (state.should_stop(k))
                     break;
                 cells[b] = pair_distance(to_divergence(counter.against(b)), options, a, b, row);
                 if (++pending == batch) {
