@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <random>
 #include <string>
 
@@ -67,9 +68,12 @@ TEST(OutOfMemory, AWindowRunGivesItsWholeTextOrFails)
     SKIP_UNDER_ADDRESS_SANITIZER();
     // Threads of earlier tests in this program leave their allocation arenas mapped, where the
     // run could grow without meeting any limit; so the check runs in a program started afresh.
+    // There every large block is mapped and unmapped on its own: a freed block would otherwise
+    // raise the size from which blocks are mapped and stay in the heap as room unseen.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
             temp_file input(hairpins(20000));
             expect_whole_or_out_of_memory(
                 [&] { return run_text(run_foldconv, input.path(), foldconv_options()); });
