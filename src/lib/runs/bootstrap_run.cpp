@@ -10,6 +10,7 @@
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "shaped_tree.hpp"
 #include "shared_work.hpp"
 #include "split_support.hpp"
 #include "tree.hpp"
@@ -225,16 +226,6 @@ newick_tree star_of(const std::vector<std::string>& names)
         star.nodes[0].children.push_back(i + 1);
     }
     return star;
-}
-
-void shape_or_refuse(newick_tree& tree, const phylokit::tree_shape& shape)
-{
-    try {
-        phylokit::shape_tree(tree, shape);
-    }
-    catch (const std::runtime_error& e) {
-        throw run_failure("Failure", e.what());
-    }
 }
 
 // What a bootstrap draws its replicates from, and how it turns them into distances: the

@@ -12,6 +12,7 @@
 #include "parallel_for.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "shaped_tree.hpp"
 #include "shared_work.hpp"
 #include "split_support.hpp"
 #include "work_share.hpp"
@@ -92,16 +93,6 @@ template <class Column> class pair_columns {
   private:
     std::vector<std::vector<held_pair>> holders_;
 };
-
-void shape_or_refuse(newick_tree& tree, const phylokit::tree_shape& shape)
-{
-    try {
-        phylokit::shape_tree(tree, shape);
-    }
-    catch (const std::runtime_error& e) {
-        throw run_failure("Failure", e.what());
-    }
-}
 
 // The BIONJ tree of the CBC counts of `all`, its inner edges labelled with their support among
 // the replicates.

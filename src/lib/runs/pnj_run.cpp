@@ -11,6 +11,7 @@
 #include "profile.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
+#include "shaped_tree.hpp"
 #include "shared_work.hpp"
 #include "split_support.hpp"
 #include "state_profile_replicates.hpp"
@@ -589,16 +590,6 @@ std::string newick_text(const newick_tree& tree)
     if (!line.empty() && line.back() == '\n')
         line.pop_back();
     return line;
-}
-
-void shape_or_refuse(newick_tree& tree, const phylokit::tree_shape& shape)
-{
-    try {
-        phylokit::shape_tree(tree, shape);
-    }
-    catch (const std::runtime_error& e) {
-        throw run_failure("Failure", e.what());
-    }
 }
 
 // ---- The account of the rounds --------------------------------------------------------------

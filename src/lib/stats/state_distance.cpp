@@ -4,12 +4,14 @@
 #include "matrix_memory.hpp"
 #include "parallel_for.hpp"
 #include "saturation_policy.hpp"
+#include "state_profile_replicates.hpp"
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace phylokit {
 
@@ -156,50 +158,15 @@ void compute_state_distances(const Profile& profiles, tMatrix<double>& matrix,
                              const state_distance_options& options, unsigned threads)
 {
     const unsigned long n = profiles.get_num_profiles();
-    if (profiles.get_num_rows() != states_n && n > 1)
-        throw std::runtime_error("Distances between profiles of sequence-structure states need "
-                                 "their 12 rows; these profiles have " +
-                                 std::to_string(profiles.get_num_rows()) + " rows");
-    refuse_oversized_matrix(n, sizeof(double), "profiles");
-    matrix = tMatrix<double>();
-    matrix = tMatrix<double>(n, n);
-    if (n <= 1)
-        return;
     const unsigned long sites = profiles.get_num_sites();
-    if (threads == 0)
+    if (threads == 0 && n > 1)
         threads =
             threads_for(static_cast<double>(n) * static_cast<double>(n - 1) / 2 *
                             (144.0 * static_cast<double>(sites) + correction_cost(options.model)),
                         work_per_thread);
-    std::vector<detail::row_caps> caps(n - 1);
-    parallel_for(n - 1, threads, [&] {
-        return [&](unsigned long i, loop_state& state) {
-            const Profile::ConstSingleProfile first = profiles[i];
-            for (unsigned long j = i + 1; j < n; ++j) {
-                if (state.should_stop(i))
-                    return;
-                const Profile::ConstSingleProfile second = profiles[j];
-                state_pair_counts f;
-                for (unsigned long s = 0; s < sites; ++s) {
-                    const double* x = first.site(s);
-                    const double* y = second.site(s);
-                    for (std::size_t a = 0; a < states_n; ++a)
-                        if (x[a] != 0)
-                            for (std::size_t b = 0; b < states_n; ++b)
-                                f(a, b) += x[a] * y[b];
-                }
-                const double distance = detail::policed_distance(
-                    sites_of(f),
-                    [&] {
-                        return state_correction(f, options.rates, options.model, options.exp_type,
-                                                options.fzero);
-                    },
-                    options.saturated, options.cap, i, j, caps[i]);
-                matrix(i, j) = distance;
-                matrix(j, i) = distance;
-            }
-        };
-    });
+    // Every site once: the weights of 1 leave every product as it is.
+    compute_state_distances(profiles, std::vector<unsigned long>(sites, 1), matrix, options,
+                            threads);
 }
 
 } // namespace phylokit
