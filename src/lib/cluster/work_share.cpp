@@ -50,4 +50,11 @@ index_range triangle_share(unsigned long n, unsigned rank, unsigned ranks)
     return {start(rank), start(rank + 1ul)};
 }
 
+index_range lower_triangle_share(unsigned long n, unsigned rank, unsigned ranks)
+{
+    // Row a of the lower triangle holds the pairs of row n - 1 - a of the upper one.
+    const index_range mirrored = triangle_share(n, ranks - 1 - rank, ranks);
+    return {n - mirrored.last, n - mirrored.first};
+}
+
 } // namespace phylokit

@@ -22,6 +22,12 @@ index_range even_share(unsigned long count, unsigned rank, unsigned ranks);
 // the rows in order.
 index_range triangle_share(unsigned long n, unsigned rank, unsigned ranks);
 
+// The rows of the lower triangle of n records (row a holds the a pairs of record a with the
+// records before it) that process `rank` of `ranks` takes: the mirror image of triangle_share,
+// consecutive rows with about equal numbers of pairs, the shares of the ranks in order being the
+// rows in order.
+index_range lower_triangle_share(unsigned long n, unsigned rank, unsigned ranks);
+
 // The pairs of the rows before row i of that triangle: where row i starts in its cells.
 unsigned long long pairs_before_row(unsigned long n, unsigned long i);
 

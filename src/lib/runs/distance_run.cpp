@@ -161,6 +161,29 @@ std::vector<std::pair<const char*, const char*>> name_ranges(const std::vector<s
     return ranges;
 }
 
+// A process's capped pairs as part of its result, and back: counts add up, and the first pairs
+// named stay the first ones of the rows in order.
+void pack_capped(const phylokit::capped_pairs& capped, phylokit::part_writer& part)
+{
+    part.number(capped.count);
+    part.number(capped.first.size());
+    for (const auto& [a, b] : capped.first) {
+        part.number(a);
+        part.number(b);
+    }
+}
+
+void add_packed_capped(phylokit::part_reader& part, phylokit::capped_pairs& capped)
+{
+    capped.count += part.number();
+    for (auto named = part.number(); named > 0; --named) {
+        const unsigned long a = part.number();
+        const unsigned long b = part.number();
+        if (capped.first.size() < phylokit::capped_pairs::named)
+            capped.first.emplace_back(a, b);
+    }
+}
+
 // The distances computed by the processes of `context`'s split, each on its rows
 // (compute_distance_rows), and gathered on rank 0 in row order, with the capped pairs in that
 // order too: `matrix` and `capped` are then those of compute_distances. Returns true on rank 0,
@@ -188,12 +211,7 @@ bool shared_distances(const phylokit::AlignCode& code, const phylokit::distance_
                          matrix.cells.begin() + (r + 2) * n);
         }
         part.values(cells.data(), cells.size());
-        part.number(capped.count);
-        part.number(capped.first.size());
-        for (const auto& [a, b] : capped.first) {
-            part.number(a);
-            part.number(b);
-        }
+        pack_capped(capped, part);
         return std::move(part.written());
     };
     std::vector<std::string> parts = gathered_parts(split, own_rows);
@@ -211,13 +229,55 @@ bool shared_distances(const phylokit::AlignCode& code, const phylokit::distance_
             for (unsigned long b = a + 1; b < n; ++b)
                 matrix(a, b) = matrix(b, a) = cells[at++];
         }
-        capped.count += part.number();
-        for (auto named = part.number(); named > 0; --named) {
-            const unsigned long a = part.number();
-            const unsigned long b = part.number();
-            if (capped.first.size() < phylokit::capped_pairs::named)
-                capped.first.emplace_back(a, b);
+        add_packed_capped(part, capped);
+        std::string().swap(text);
+    }
+    return true;
+}
+
+// The distances of sequence-structure states as shared_distances computes those of bases: each
+// process on its rows of the lower triangle (compute_state_distance_rows), gathered on rank 0
+// in row order. Returns true on rank 0, false on the others.
+bool shared_state_distances(const phylokit::state_alignment& states,
+                            const phylokit::state_distance_options& model, run_context& context,
+                            progress_relay& relay, tMatrix<double>& matrix,
+                            phylokit::capped_pairs& capped)
+{
+    phylokit::work_split& split = context.split();
+    const unsigned long n = states.get_num_sequences();
+    const phylokit::index_range rows =
+        phylokit::lower_triangle_share(n, split.rank(), split.ranks());
+    const auto own_rows = [&]() -> std::string {
+        try {
+            phylokit::compute_state_distance_rows(states, matrix, model, 0, relay, &capped, rows);
         }
+        catch (const phylokit::pair_distance_error& e) {
+            throw run_failure("Failure", pair_failure_text(e, states.get_sequence_names()));
+        }
+        // Row a: the pairs of sequence a with those before it.
+        phylokit::part_writer part;
+        std::vector<double> cells;
+        for (unsigned long a = rows.first; a < rows.last; ++a)
+            cells.insert(cells.end(), matrix.cells.begin() + a * n,
+                         matrix.cells.begin() + a * n + a);
+        part.values(cells.data(), cells.size());
+        pack_capped(capped, part);
+        return std::move(part.written());
+    };
+    std::vector<std::string> parts = gathered_parts(split, own_rows);
+    if (!split.is_first())
+        return false;
+    capped = phylokit::capped_pairs();
+    // Row 0 holds no cell, every later row at least one.
+    unsigned long a = 1;
+    for (std::string& text : parts) {
+        phylokit::part_reader part(text);
+        std::vector<double> cells;
+        part.values<double>(cells);
+        for (std::size_t at = 0; at < cells.size(); ++a)
+            for (unsigned long b = 0; b < a; ++b)
+                matrix(a, b) = matrix(b, a) = cells[at++];
+        add_packed_capped(part, capped);
         std::string().swap(text);
     }
     return true;
@@ -260,12 +320,16 @@ void run_state_distance(const std::string& path, const distance_options& options
     tMatrix<double> matrix;
     progress_relay relay(context);
     phylokit::capped_pairs capped;
-    try {
-        phylokit::compute_state_distances(states, matrix, model, 0, relay, &capped);
+    if (context.split().ranks() == 1) {
+        try {
+            phylokit::compute_state_distances(states, matrix, model, 0, relay, &capped);
+        }
+        catch (const phylokit::pair_distance_error& e) {
+            throw run_failure("Failure", pair_failure_text(e, names));
+        }
     }
-    catch (const phylokit::pair_distance_error& e) {
-        throw run_failure("Failure", pair_failure_text(e, names));
-    }
+    else if (!shared_state_distances(states, model, context, relay, matrix, capped))
+        return;
     if (relay.cancelled())
         throw run_cancelled();
     if (capped.count > 0)

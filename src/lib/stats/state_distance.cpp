@@ -6,6 +6,7 @@
 #include "saturation_policy.hpp"
 #include "state_profile_replicates.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -95,24 +96,19 @@ state_pair_counts count_state_pairs(const state_alignment& states, unsigned long
     return f;
 }
 
-void compute_state_distances(const state_alignment& states, tMatrix<double>& matrix,
-                             const state_distance_options& options, unsigned threads,
-                             ProgressSink& progress, capped_pairs* capped,
-                             const std::vector<unsigned long>* weights)
+namespace {
+
+// Fills the cells (a, b) and (b, a), b < a, of the sequences a in `rows` (all at least 1) of a
+// matrix of the right size, as compute_state_distances describes.
+void fill_state_rows(const state_alignment& states, tMatrix<double>& matrix,
+                     const state_distance_options& options, unsigned threads,
+                     ProgressSink& progress, capped_pairs* capped, index_range rows,
+                     const std::vector<unsigned long>* weights)
 {
-    const unsigned long n = states.get_num_sequences();
-    if (weights != nullptr && weights->size() != states.get_num_sites())
-        throw std::invalid_argument("compute_state_distances: " + std::to_string(weights->size()) +
-                                    " weights for " + std::to_string(states.get_num_sites()) +
-                                    " sites");
-    refuse_oversized_matrix(n, sizeof(double), "sequences");
-    matrix = tMatrix<double>();
-    matrix = tMatrix<double>(n, n);
-    if (capped != nullptr)
-        *capped = capped_pairs();
-    if (n <= 1)
-        return;
-    const unsigned long total = n * (n - 1) / 2;
+    const unsigned long total = rows.first >= rows.last
+                                    ? 0
+                                    : (rows.last * (rows.last - 1) - rows.first * (rows.first - 1)) /
+                                          2;
     if (threads == 0)
         threads =
             threads_for(static_cast<double>(total) * (static_cast<double>(states.get_num_sites()) +
@@ -120,16 +116,16 @@ void compute_state_distances(const state_alignment& states, tMatrix<double>& mat
                         work_per_thread);
 
     std::atomic<unsigned long> done{0};
-    std::vector<detail::row_caps> caps(n - 1);
+    std::vector<detail::row_caps> caps(rows.size());
     unsigned long reported = 0;
     const auto report = [&](unsigned long count) {
         reported = count;
         return progress.update(count, count == total ? "Distance matrix calculated!" : "");
     };
     // Row a holds the pairs (b, a) for every b below a.
-    const bool finished = parallel_for(n - 1, threads, [&] {
+    const bool finished = parallel_for(rows.size(), threads, [&] {
         return [&](unsigned long job, loop_state& state) {
-            const unsigned long a = job + 1;
+            const unsigned long a = rows.first + job;
             for (unsigned long b = 0; b < a; ++b) {
                 if (state.should_stop(job))
                     return;
@@ -152,6 +148,47 @@ void compute_state_distances(const state_alignment& states, tMatrix<double>& mat
     if (finished && reported != total)
         report(total);
     detail::join_caps(caps, capped);
+}
+
+// An n x n matrix of zeros for the distances of `states`, and no capped pair yet.
+void start_state_matrix(const state_alignment& states, tMatrix<double>& matrix,
+                        capped_pairs* capped)
+{
+    const unsigned long n = states.get_num_sequences();
+    refuse_oversized_matrix(n, sizeof(double), "sequences");
+    matrix = tMatrix<double>();
+    matrix = tMatrix<double>(n, n);
+    if (capped != nullptr)
+        *capped = capped_pairs();
+}
+
+} // namespace
+
+void compute_state_distances(const state_alignment& states, tMatrix<double>& matrix,
+                             const state_distance_options& options, unsigned threads,
+                             ProgressSink& progress, capped_pairs* capped,
+                             const std::vector<unsigned long>* weights)
+{
+    const unsigned long n = states.get_num_sequences();
+    if (weights != nullptr && weights->size() != states.get_num_sites())
+        throw std::invalid_argument("compute_state_distances: " + std::to_string(weights->size()) +
+                                    " weights for " + std::to_string(states.get_num_sites()) +
+                                    " sites");
+    start_state_matrix(states, matrix, capped);
+    if (n <= 1)
+        return;
+    fill_state_rows(states, matrix, options, threads, progress, capped, {1, n}, weights);
+}
+
+void compute_state_distance_rows(const state_alignment& states, tMatrix<double>& matrix,
+                                 const state_distance_options& options, unsigned threads,
+                                 ProgressSink& progress, capped_pairs* capped, index_range rows)
+{
+    start_state_matrix(states, matrix, capped);
+    // Row 0 holds no pair.
+    rows.first = std::max(rows.first, 1ul);
+    rows.last = std::max(rows.last, rows.first);
+    fill_state_rows(states, matrix, options, threads, progress, capped, rows, nullptr);
 }
 
 void compute_state_distances(const Profile& profiles, tMatrix<double>& matrix,

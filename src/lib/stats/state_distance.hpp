@@ -64,6 +64,15 @@ void compute_state_distances(const state_alignment& states, tMatrix<double>& mat
                              ProgressSink& progress, capped_pairs* capped = nullptr,
                              const std::vector<unsigned long>* weights = nullptr);
 
+// The part of that matrix one process of a cluster job computes: the cells (a, b) and (b, a),
+// b < a, for the sequences a in `rows` (a lower_triangle_share of n records: row a holds the a
+// pairs of sequence a with those before it), every other cell 0; progress counts the pairs of
+// these rows, and capped pairs and the failure are those of these rows. The shares of all
+// processes together make the matrix of compute_state_distances.
+void compute_state_distance_rows(const state_alignment& states, tMatrix<double>& matrix,
+                                 const state_distance_options& options, unsigned threads,
+                                 ProgressSink& progress, capped_pairs* capped, index_range rows);
+
 // The distances between every two profiles of sequence-structure states (state_profiles): for
 // profiles i and j, F[x][y] is the sum over the sites of i's share of x times j's share of y, the
 // expected state pairs of a sequence of each. On up to `threads` threads (0: as many as the work

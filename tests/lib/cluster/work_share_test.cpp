@@ -71,4 +71,24 @@ TEST(TriangleShare, RowsOfAboutEqualPairs)
     }
 }
 
+// The lower triangle's shares mirror the upper one's: in order, row a holding a pairs, each rank
+// about its part of them.
+TEST(LowerTriangleShare, RowsOfAboutEqualPairs)
+{
+    for (const auto& [n, ranks] : std::vector<std::pair<unsigned long, unsigned>>{
+             {0, 3}, {1, 2}, {2, 3}, {5, 2}, {7, 7}, {30, 4}, {1000, 7}, {100000, 8}}) {
+        std::vector<index_range> all;
+        for (unsigned k = 0; k < ranks; ++k)
+            all.push_back(phylokit::lower_triangle_share(n, k, ranks));
+        expect_in_order(all, n);
+        const unsigned long long total = n < 2 ? 0 : n * (n - 1ull) / 2;
+        for (const index_range& share : all) {
+            const unsigned long long pairs =
+                (share.last * (share.last - 1ull) - share.first * (share.first - 1ull)) / 2;
+            const long double ideal = static_cast<long double>(total) / ranks;
+            EXPECT_LE(static_cast<long double>(pairs), ideal + n) << n << " " << ranks;
+        }
+    }
+}
+
 } // namespace
