@@ -184,32 +184,20 @@ void add_packed_capped(phylokit::part_reader& part, phylokit::capped_pairs& capp
     }
 }
 
-// The distances computed by the processes of `context`'s split, each on its rows
-// (compute_distance_rows), and gathered on rank 0 in row order, with the capped pairs in that
-// order too: `matrix` and `capped` are then those of compute_distances. Returns true on rank 0,
-// false on the others, whose matrix is only their share.
-bool shared_distances(const phylokit::AlignCode& code, const phylokit::distance_options& model,
-                      run_context& context, progress_relay& relay, tMatrix<double>& matrix,
-                      phylokit::capped_pairs& capped)
+// The rows of a matrix computed by the processes of `context`'s split, each on its own rows
+// (`compute`, which throws the run's failure), and gathered on rank 0 in row order with the
+// capped pairs in that order too: every process packs the cells `own_cells` gives, and rank 0
+// hands each process's cells, in rank order, to `place`. Returns true on rank 0, false on the
+// others, whose matrix is only their share.
+template <class Compute, class OwnCells, class Place>
+bool gathered_rows(run_context& context, phylokit::capped_pairs& capped, const Compute& compute,
+                   const OwnCells& own_cells, const Place& place)
 {
     phylokit::work_split& split = context.split();
-    const unsigned long n = code.get_num_sequences();
-    const phylokit::index_range rows = phylokit::triangle_share(n, split.rank(), split.ranks());
     const auto own_rows = [&]() -> std::string {
-        try {
-            phylokit::compute_distance_rows(code, matrix, model, 0, relay, &capped, rows);
-        }
-        catch (const phylokit::pair_distance_error& e) {
-            throw run_failure("Failure", pair_failure_text(e, code));
-        }
-        // Row r: the pairs of sequence r + 1 with sequence 0 and with those after it.
+        compute();
+        const std::vector<double> cells = own_cells();
         phylokit::part_writer part;
-        std::vector<double> cells;
-        for (unsigned long r = rows.first; r < rows.last && r + 1 < n; ++r) {
-            cells.push_back(matrix(r + 1, 0));
-            cells.insert(cells.end(), matrix.cells.begin() + (r + 1) * n + r + 2,
-                         matrix.cells.begin() + (r + 2) * n);
-        }
         part.values(cells.data(), cells.size());
         pack_capped(capped, part);
         return std::move(part.written());
@@ -218,69 +206,95 @@ bool shared_distances(const phylokit::AlignCode& code, const phylokit::distance_
     if (!split.is_first())
         return false;
     capped = phylokit::capped_pairs();
-    unsigned long r = 0;
     for (std::string& text : parts) {
         phylokit::part_reader part(text);
         std::vector<double> cells;
         part.values<double>(cells);
-        for (std::size_t at = 0; at < cells.size(); ++r) {
-            const unsigned long a = r + 1;
-            matrix(a, 0) = matrix(0, a) = cells[at++];
-            for (unsigned long b = a + 1; b < n; ++b)
-                matrix(a, b) = matrix(b, a) = cells[at++];
-        }
+        place(cells);
         add_packed_capped(part, capped);
         std::string().swap(text);
     }
     return true;
 }
 
-// The distances of sequence-structure states as shared_distances computes those of bases: each
-// process on its rows of the lower triangle (compute_state_distance_rows), gathered on rank 0
-// in row order. Returns true on rank 0, false on the others.
+// The distances of bases shared among the processes (compute_distance_rows on rows of the upper
+// triangle): `matrix` and `capped` are then on rank 0 those of compute_distances.
+bool shared_distances(const phylokit::AlignCode& code, const phylokit::distance_options& model,
+                      run_context& context, progress_relay& relay, tMatrix<double>& matrix,
+                      phylokit::capped_pairs& capped)
+{
+    const phylokit::work_split& split = context.split();
+    const unsigned long n = code.get_num_sequences();
+    const phylokit::index_range rows = phylokit::triangle_share(n, split.rank(), split.ranks());
+    unsigned long r = 0;
+    return gathered_rows(
+        context, capped,
+        [&] {
+            try {
+                phylokit::compute_distance_rows(code, matrix, model, 0, relay, &capped, rows);
+            }
+            catch (const phylokit::pair_distance_error& e) {
+                throw run_failure("Failure", pair_failure_text(e, code));
+            }
+        },
+        // Row r: the pairs of sequence r + 1 with sequence 0 and with those after it.
+        [&] {
+            std::vector<double> cells;
+            for (unsigned long own = rows.first; own < rows.last && own + 1 < n; ++own) {
+                cells.push_back(matrix(own + 1, 0));
+                cells.insert(cells.end(), matrix.cells.begin() + (own + 1) * n + own + 2,
+                             matrix.cells.begin() + (own + 2) * n);
+            }
+            return cells;
+        },
+        [&](const std::vector<double>& cells) {
+            for (std::size_t at = 0; at < cells.size(); ++r) {
+                const unsigned long a = r + 1;
+                matrix(a, 0) = matrix(0, a) = cells[at++];
+                for (unsigned long b = a + 1; b < n; ++b)
+                    matrix(a, b) = matrix(b, a) = cells[at++];
+            }
+        });
+}
+
+// The distances of sequence-structure states shared among the processes
+// (compute_state_distance_rows on rows of the lower triangle): on rank 0 those of
+// compute_state_distances.
 bool shared_state_distances(const phylokit::state_alignment& states,
                             const phylokit::state_distance_options& model, run_context& context,
                             progress_relay& relay, tMatrix<double>& matrix,
                             phylokit::capped_pairs& capped)
 {
-    phylokit::work_split& split = context.split();
+    const phylokit::work_split& split = context.split();
     const unsigned long n = states.get_num_sequences();
     const phylokit::index_range rows =
         phylokit::lower_triangle_share(n, split.rank(), split.ranks());
-    const auto own_rows = [&]() -> std::string {
-        try {
-            phylokit::compute_state_distance_rows(states, matrix, model, 0, relay, &capped, rows);
-        }
-        catch (const phylokit::pair_distance_error& e) {
-            throw run_failure("Failure", pair_failure_text(e, states.get_sequence_names()));
-        }
-        // Row a: the pairs of sequence a with those before it.
-        phylokit::part_writer part;
-        std::vector<double> cells;
-        for (unsigned long a = rows.first; a < rows.last; ++a)
-            cells.insert(cells.end(), matrix.cells.begin() + a * n,
-                         matrix.cells.begin() + a * n + a);
-        part.values(cells.data(), cells.size());
-        pack_capped(capped, part);
-        return std::move(part.written());
-    };
-    std::vector<std::string> parts = gathered_parts(split, own_rows);
-    if (!split.is_first())
-        return false;
-    capped = phylokit::capped_pairs();
     // Row 0 holds no cell, every later row at least one.
     unsigned long a = 1;
-    for (std::string& text : parts) {
-        phylokit::part_reader part(text);
-        std::vector<double> cells;
-        part.values<double>(cells);
-        for (std::size_t at = 0; at < cells.size(); ++a)
-            for (unsigned long b = 0; b < a; ++b)
-                matrix(a, b) = matrix(b, a) = cells[at++];
-        add_packed_capped(part, capped);
-        std::string().swap(text);
-    }
-    return true;
+    return gathered_rows(
+        context, capped,
+        [&] {
+            try {
+                phylokit::compute_state_distance_rows(states, matrix, model, 0, relay, &capped,
+                                                      rows);
+            }
+            catch (const phylokit::pair_distance_error& e) {
+                throw run_failure("Failure", pair_failure_text(e, states.get_sequence_names()));
+            }
+        },
+        // Row a: the pairs of sequence a with those before it.
+        [&] {
+            std::vector<double> cells;
+            for (unsigned long own = rows.first; own < rows.last; ++own)
+                cells.insert(cells.end(), matrix.cells.begin() + own * n,
+                             matrix.cells.begin() + own * n + own);
+            return cells;
+        },
+        [&](const std::vector<double>& cells) {
+            for (std::size_t at = 0; at < cells.size(); ++a)
+                for (unsigned long b = 0; b < a; ++b)
+                    matrix(a, b) = matrix(b, a) = cells[at++];
+        });
 }
 
 } // namespace
