@@ -14,6 +14,7 @@
 #include "shared_work.hpp"
 #include "split_support.hpp"
 #include "tree.hpp"
+#include "tree_as_newick.hpp"
 #include "work_share.hpp"
 
 #include <atomic>
@@ -171,33 +172,13 @@ std::string written(const newick_tree& tree)
 newick_tree consensus_tree(const phylokit::Tree& consensus, const std::vector<std::string>& names,
                            unsigned long trees, bool node_ids)
 {
-    newick_tree tree;
-    tree.nodes.emplace_back();
-    // Nodes still to place, with the index of their parent; the top is placed next.
-    std::vector<std::pair<const phylokit::Node*, std::size_t>> pending;
-    const std::vector<std::shared_ptr<phylokit::Node>> tops(consensus.begin(), consensus.end());
-    for (auto top = tops.rbegin(); top != tops.rend(); ++top)
-        pending.emplace_back(top->get(), 0);
-    while (!pending.empty()) {
-        const auto [node, parent] = pending.back();
-        pending.pop_back();
-        const std::size_t index = tree.nodes.size();
-        tree.nodes.emplace_back();
-        newick_node& placed = tree.nodes.back();
-        placed.parent = parent;
-        tree.nodes[parent].children.push_back(index);
-        const auto& children = node->get_children();
-        if (children.empty()) {
-            placed.label = names[node->get_sequence_index()];
-            continue;
-        }
-        placed.label = phylokit::support_label(node->get_bs_v(), trees);
-        if (node_ids)
-            placed.comment = "&&NHX:ID=" + std::to_string(node->get_node_index());
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            pending.emplace_back(child->get(), index);
-    }
-    return tree;
+    return phylokit::tree_as_newick(
+        {consensus.begin(), consensus.end()}, names,
+        [&](const phylokit::Node& node, newick_node& placed) {
+            placed.label = phylokit::support_label(node.get_bs_v(), trees);
+            if (node_ids)
+                placed.comment = "&&NHX:ID=" + std::to_string(node.get_node_index());
+        });
 }
 
 // The distances as `distance` prints them, in scientific notation with 6 significant digits,

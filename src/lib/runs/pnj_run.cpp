@@ -17,6 +17,7 @@
 #include "state_profile_replicates.hpp"
 #include "structure_states.hpp"
 #include "tree.hpp"
+#include "tree_as_newick.hpp"
 #include "work_share.hpp"
 
 #include <algorithm>
@@ -555,30 +556,10 @@ newick_tree newick_of(const std::vector<std::shared_ptr<Node>>& tops, const Node
         return group_nodes.count(&node) ? std::string()
                                         : phylokit::support_label(node.get_bs_v(), trees);
     };
-    newick_tree tree;
-    tree.nodes.emplace_back();
+    newick_tree tree = phylokit::tree_as_newick(
+        tops, names, [&](const Node& node, newick_node& placed) { placed.label = label_of(node); });
     if (root)
         tree.nodes[0].label = label_of(*root);
-    std::vector<std::pair<const Node*, std::size_t>> pending;
-    for (auto top = tops.rbegin(); top != tops.rend(); ++top)
-        pending.emplace_back(top->get(), 0);
-    while (!pending.empty()) {
-        const auto [node, parent] = pending.back();
-        pending.pop_back();
-        const std::size_t index = tree.nodes.size();
-        tree.nodes.emplace_back();
-        newick_node& placed = tree.nodes.back();
-        placed.parent = parent;
-        tree.nodes[parent].children.push_back(index);
-        const auto& children = node->get_children();
-        if (children.empty()) {
-            placed.label = names[node->get_sequence_index()];
-            continue;
-        }
-        placed.label = label_of(*node);
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            pending.emplace_back(child->get(), index);
-    }
     return tree;
 }
 
