@@ -8,6 +8,7 @@
 #include "newick_writer.hpp"
 #include "packed_splits.hpp"
 #include "parallel_for.hpp"
+#include "replicate_tally.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 #include "shaped_tree.hpp"
@@ -379,18 +380,10 @@ void bootstrap_from(Source& source, const bootstrap_options& options, std::ostre
     std::ostringstream own_trees;
     ordered_trees replicate_trees(shared && options.support_trees ? &own_trees
                                                                   : options.support_trees);
-    // Each thread collects the splits of its replicates; counts add up the same in any order.
-    std::list<phylokit::CountedSets> collections;
-    std::mutex collections_mutex;
-    std::atomic<unsigned long> done{0};
-    unsigned long reported = 0;
+    replicate_tally tally(context, share.size());
     replicate_caps caps;
     const auto make_worker = [&] {
-        phylokit::CountedSets* splits = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(collections_mutex);
-            splits = &collections.emplace_back();
-        }
+        phylokit::CountedSets* splits = &tally.worker_sets();
         return [&, splits, counts = std::vector<unsigned long>(),
                 replicate = typename Source::replicate_worker(source),
                 taxa = std::vector<std::uint32_t>(),
@@ -407,30 +400,18 @@ void bootstrap_from(Source& source, const bootstrap_options& options, std::ostre
             phylokit::count_tree_splits(tree, taxa, n, *splits);
             if (replicate_trees.wanted())
                 replicate_trees.add(k, written(tree));
-            const unsigned long finished = done.fetch_add(1) + 1;
-            if (!state.on_calling_thread())
-                return;
-            reported = finished;
-            if (!context.update(finished, ""))
-                state.cancel();
+            tally.finish_one(state);
         };
     };
     const auto draw_share = [&]() -> std::string {
         if (!phylokit::parallel_for(share.size(), threads, make_worker))
             throw run_cancelled();
-        // The helpers may have finished the last replicates.
-        if (reported != share.size())
-            context.update(share.size(), "");
+        tally.tell_all_done();
         if (!shared)
             return "";
         phylokit::part_writer part;
         caps.pack(part);
-        phylokit::CountedSets own;
-        for (const phylokit::CountedSets& splits : collections)
-            for (const auto& [set, count] : splits)
-                own.add_set(set, count);
-        collections.clear();
-        pack_splits(own, part);
+        pack_splits(tally.take_all(), part);
         part.text(own_trees.str());
         return std::move(part.written());
     };
@@ -455,9 +436,7 @@ void bootstrap_from(Source& source, const bootstrap_options& options, std::ostre
     else {
         if (caps.replicates > 0)
             context.tell(caps.notice(source.model_label(), source.cap(), replicates, names));
-        for (const phylokit::CountedSets& splits : collections)
-            for (const auto& [set, count] : splits)
-                all.add_set(set, count);
+        all = tally.take_all();
     }
     newick_tree result;
     if (options.consensus) {

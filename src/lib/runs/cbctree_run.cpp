@@ -10,6 +10,7 @@
 #include "packed_splits.hpp"
 #include "pair_iterator.hpp"
 #include "parallel_for.hpp"
+#include "replicate_tally.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 #include "shaped_tree.hpp"
@@ -132,17 +133,9 @@ newick_tree supported_tree(const phylokit::detail::alignment_pairs<Column>& all,
     const phylokit::index_range share =
         phylokit::even_share(replicates, split.rank(), split.ranks());
     context.begin(share.size());
-    // Each thread collects the splits of its replicates; counts add up the same in any order.
-    std::list<phylokit::CountedSets> collections;
-    std::mutex collections_mutex;
-    std::atomic<unsigned long> done{0};
-    unsigned long reported = 0;
+    replicate_tally tally(context, share.size());
     const auto make_worker = [&] {
-        phylokit::CountedSets* splits = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(collections_mutex);
-            splits = &collections.emplace_back();
-        }
+        phylokit::CountedSets* splits = &tally.worker_sets();
         return
             [&, splits, weights = std::vector<unsigned long>(), taxa = std::vector<std::uint32_t>(),
              counts = tMatrix<double>()](unsigned long k, phylokit::loop_state& state) mutable {
@@ -154,29 +147,17 @@ newick_tree supported_tree(const phylokit::detail::alignment_pairs<Column>& all,
                 ProgressSink silent;
                 const newick_tree tree = phylokit::bionj(counts, names, taxa, silent);
                 phylokit::count_tree_splits(tree, taxa, n, *splits);
-                const unsigned long finished = done.fetch_add(1) + 1;
-                if (!state.on_calling_thread())
-                    return;
-                reported = finished;
-                if (!context.update(finished, ""))
-                    state.cancel();
+                tally.finish_one(state);
             };
     };
     const auto draw_share = [&]() -> std::string {
         if (!phylokit::parallel_for(share.size(), threads, make_worker))
             throw run_cancelled();
-        // The helpers may have finished the last replicates.
-        if (reported != share.size())
-            context.update(share.size(), "");
+        tally.tell_all_done();
         if (split.ranks() == 1)
             return "";
-        phylokit::CountedSets own;
-        for (const phylokit::CountedSets& collected : collections)
-            for (const auto& [set, count] : collected)
-                own.add_set(set, count);
-        collections.clear();
         phylokit::part_writer part;
-        pack_splits(own, part);
+        pack_splits(tally.take_all(), part);
         return std::move(part.written());
     };
     std::vector<std::string> parts = gathered_parts(split, draw_share);
@@ -189,9 +170,8 @@ newick_tree supported_tree(const phylokit::detail::alignment_pairs<Column>& all,
             phylokit::part_reader part(own);
             add_packed_splits(part, splits);
         }
-    for (const phylokit::CountedSets& collected : collections)
-        for (const auto& [set, count] : collected)
-            splits.add_set(set, count);
+    else
+        splits = tally.take_all();
     phylokit::label_support(data, data_taxa, n, splits, replicates);
     shape_or_refuse(data, options.shape);
     return data;

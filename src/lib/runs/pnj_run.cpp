@@ -9,6 +9,7 @@
 #include "packed_splits.hpp"
 #include "parallel_for.hpp"
 #include "profile.hpp"
+#include "replicate_tally.hpp"
 #include "run_failure.hpp"
 #include "run_inputs.hpp"
 #include "shaped_tree.hpp"
@@ -429,18 +430,12 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
     const phylokit::index_range share =
         phylokit::even_share(replicates, split.rank(), split.ranks());
     context.begin(share.size());
-    std::list<CountedSets> collections;
-    std::mutex shared;
-    std::atomic<unsigned long> done{0};
-    unsigned long reported = 0;
+    replicate_tally tally(context, share.size());
+    std::mutex capped_mutex;
     unsigned long capped_replicates = 0;
     unsigned long capped_pairs = 0;
     const auto make_worker = [&] {
-        CountedSets* splits = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(shared);
-            splits = &collections.emplace_back();
-        }
+        CountedSets* splits = &tally.worker_sets();
         return [&, splits, counts = std::vector<unsigned long>(), replicate = AlignCode(),
                 taxa = std::vector<std::uint32_t>(),
                 matrix = tMatrix<double>()](unsigned long j, phylokit::loop_state& state) mutable {
@@ -460,18 +455,13 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
                                                  std::to_string(r + 1) + in_round);
             }
             if (capped.count > 0) {
-                const std::lock_guard<std::mutex> lock(shared);
+                const std::lock_guard<std::mutex> lock(capped_mutex);
                 ++capped_replicates;
                 capped_pairs += capped.count;
             }
             const newick_tree tree = phylokit::bionj(matrix, names, taxa, quiet);
             phylokit::count_tree_splits(tree, taxa, k, *splits);
-            const unsigned long finished = done.fetch_add(1) + 1;
-            if (!state.on_calling_thread())
-                return;
-            reported = finished;
-            if (!context.update(finished, ""))
-                state.cancel();
+            tally.finish_one(state);
         };
     };
     const auto draw_share = [&]() -> std::string {
@@ -479,19 +469,14 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
             throw run_cancelled();
         // The helpers may have finished the last replicates; a cancel then still stops the
         // rounds to come.
-        if (reported != share.size() && !context.update(share.size(), ""))
+        if (!tally.tell_all_done())
             throw run_cancelled();
         if (split.ranks() == 1)
             return "";
         phylokit::part_writer part;
         part.number(capped_replicates);
         part.number(capped_pairs);
-        CountedSets own;
-        for (const CountedSets& splits : collections)
-            for (const auto& [set, count] : splits)
-                own.add_set(set, count);
-        collections.clear();
-        pack_splits(own, part);
+        pack_splits(tally.take_all(), part);
         return std::move(part.written());
     };
     std::vector<std::string> parts = gathered_parts(split, draw_share);
@@ -518,11 +503,8 @@ CountedSets round_splits(const round_data& data, const pnj_options& options, uns
             add_packed_splits(part, all);
         }
     }
-    else {
-        for (const CountedSets& splits : collections)
-            for (const auto& [set, count] : splits)
-                all.add_set(set, count);
-    }
+    else
+        all = tally.take_all();
     if (capped_replicates > 0) {
         std::ostringstream cap;
         cap << data.sites.cap();
