@@ -40,10 +40,7 @@ class replicate_tally {
 
     // After the loop: the helpers may have finished the last replicates, which the context then
     // hears of now. Returns its answer (true when it had heard of all already).
-    bool tell_all_done()
-    {
-        return reported_ == replicates_ || context_.update(replicates_, "");
-    }
+    bool tell_all_done() { return reported_ == replicates_ || context_.update(replicates_, ""); }
 
     // The counts of every worker's sets, added up; the workers' sets are emptied.
     phylokit::CountedSets take_all()

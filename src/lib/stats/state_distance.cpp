@@ -105,10 +105,9 @@ void fill_state_rows(const state_alignment& states, tMatrix<double>& matrix,
                      ProgressSink& progress, capped_pairs* capped, index_range rows,
                      const std::vector<unsigned long>* weights)
 {
-    const unsigned long total = rows.first >= rows.last
-                                    ? 0
-                                    : (rows.last * (rows.last - 1) - rows.first * (rows.first - 1)) /
-                                          2;
+    const unsigned long total =
+        rows.first >= rows.last ? 0
+                                : (rows.last * (rows.last - 1) - rows.first * (rows.first - 1)) / 2;
     if (threads == 0)
         threads =
             threads_for(static_cast<double>(total) * (static_cast<double>(states.get_num_sites()) +
