@@ -1,9 +1,9 @@
 // Matrix text at the speed of memory: the writers of the distance matrix (helixor's own layout in
-// scientific notation, PHYLIP's, CSV) on 5,000 x 5,000 distances, and of the CBC count matrix
-// (helixor's layout, PHYLIP's) on 20,000 x 20,000 counts below 256, each written to a stream
-// that discards the text, in GB of text per second and, for the count matrix, the heap held
-// while writing beyond the counts (a few blocks of text). The rows are formatted on all cores;
-// run it pinned (taskset) to see it on fewer.
+// scientific notation, PHYLIP's, CSV) on 5,000 x 5,000 distances, and of the CBC count matrix on
+// 20,000 x 20,000 counts below 256, each written to a stream that discards the text, in GB of
+// text per second and, for the count matrix, the heap held while writing beyond the counts
+// (a few blocks of text). The rows are formatted on all cores; run it pinned (taskset) to see
+// it on fewer.
 
 #include "count_matrix_text.hpp"
 #include "count_triangle.hpp"
@@ -130,26 +130,43 @@ void count_matrix_text(benchmark::State& state)
     }();
     const std::vector<std::string> names = names_of(count_records);
     const std::vector<name_range> ranges = ranges_of(names);
-    // PHYLIP's name field holds 10 characters.
-    std::vector<std::string> short_names;
-    for (unsigned long i = 0; i < count_records; ++i)
-        short_names.push_back("t" + std::to_string(i + 1));
-    const auto cell = [](unsigned long i, unsigned long j) { return counts(i, j); };
     counting_sink sink(true);
     const std::size_t before = heap_in_use();
     for (auto _ : state) {
         std::ostream out(&sink);
-        if (state.range(0) == 0)
-            phylokit::write_count_matrix(out, counts, ranges.begin(), ranges.end());
-        else
-            phylokit::write_phylip_matrix(out, short_names, cell);
+        phylokit::write_count_matrix(out, counts, ranges.begin(), ranges.end());
     }
     set_rate(state, sink);
     state.counters["MB_held_writing"] =
         static_cast<double>(sink.most_heap > before ? sink.most_heap - before : 0) / 1e6;
 }
-// 0: helixor's own layout, 1: PHYLIP's.
-BENCHMARK(count_matrix_text)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(count_matrix_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same counts in PHYLIP's layout, whose rows are gathered from the triangle through the
+// count of each pair (the names shortened to PHYLIP's field of 10 characters).
+void count_matrix_phylip_text(benchmark::State& state)
+{
+    static const phylokit::count_triangle counts = [] {
+        phylokit::count_triangle t(count_records);
+        std::mt19937 random(5);
+        std::uniform_int_distribution<unsigned> cbcs(0, 40);
+        for (unsigned long i = 0; i < count_records; ++i)
+            for (unsigned long j = i + 1; j < count_records; ++j)
+                t.row(i)[j - i - 1] = cbcs(random);
+        return t;
+    }();
+    std::vector<std::string> names;
+    for (unsigned long i = 0; i < count_records; ++i)
+        names.push_back("t" + std::to_string(i + 1));
+    const auto cell = [](unsigned long i, unsigned long j) { return counts(i, j); };
+    counting_sink sink;
+    for (auto _ : state) {
+        std::ostream out(&sink);
+        phylokit::write_phylip_matrix(out, names, cell);
+    }
+    set_rate(state, sink);
+}
+BENCHMARK(count_matrix_phylip_text)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
