@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace phylokit {
 
 namespace {
 
-constexpr std::uintptr_t huge_page_bytes = std::uintptr_t(1) << 21;
-// A part mapped in by one thread at a time: a few huge pages.
-constexpr std::uintptr_t part_bytes = 4 * huge_page_bytes;
+// A part mapped in by one thread at a time.
+constexpr std::uintptr_t part_bytes = std::uintptr_t(8) << 20;
 
 // Older kernels do not know the request (and answer EINVAL), which leaves the pages to be
 // faulted in when written.
@@ -24,13 +24,15 @@ constexpr std::uintptr_t part_bytes = 4 * huge_page_bytes;
 
 void prepare_fresh_memory(void* data, std::size_t bytes, unsigned threads)
 {
-    // Only whole huge pages inside the range: the pages at its ends may hold other data.
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + huge_page_bytes - 1) & ~(huge_page_bytes - 1);
-    const std::uintptr_t last = (start + bytes) & ~(huge_page_bytes - 1);
-    if (last <= first)
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    if (page_size <= 0 || bytes < 2 * part_bytes)
         return;
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    // Only the whole pages inside the range: the pages at its ends may hold other data. Mapping
+    // a page in leaves its content as it is.
+    const auto page = static_cast<std::uintptr_t>(page_size);
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = (start + bytes) / page * page;
     const std::uintptr_t parts = (last - first + part_bytes - 1) / part_bytes;
     parallel_for(parts, threads, [&] {
         return [&](unsigned long part, loop_state&) {

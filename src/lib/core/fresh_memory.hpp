@@ -5,16 +5,15 @@
 
 namespace phylokit {
 
-// Makes the memory [data, data + bytes), just allocated and not yet written, ready for use on
-// up to `threads` threads: the kernel is asked to back it with huge pages (one fault and one
-// cleared page for 512 small ones, and as many fewer entries of the address cache later) and
-// to map it in, a part per thread. A fresh page is otherwise faulted in and cleared by the
-// kernel at its first write, all on the one thread that zeroes the table. Only a hint to the
-// kernel: where it cannot do either, the memory is left as it was and is faulted in when
-// written.
+// Maps in the memory [data, data + bytes), just allocated and not yet written, on up to
+// `threads` threads, a part per thread at a time. A fresh page is otherwise faulted in and
+// cleared by the kernel at its first write, and a large table zeroed on one thread pays for all
+// of its pages one after another (50,000 faults for a matrix of 5,000 x 5,000 doubles). Only a
+// request to the kernel: where it cannot do it, the pages are faulted in when written. Ranges
+// of less than a few megabytes are left alone.
 void prepare_fresh_memory(void* data, std::size_t bytes, unsigned threads);
 
-// `count` value-initialised elements (zeros for numbers) in memory made ready as above on up to
+// `count` value-initialised elements (zeros for numbers) in memory mapped in as above on up to
 // `threads` threads before the elements are written.
 template <class T> std::vector<T> zeroed_vector(std::size_t count, unsigned threads)
 {
