@@ -106,7 +106,8 @@ class AlignCode {
     // names. Every record with characters must have as many as the first such record; records
     // before it may be empty (and become gaps). No records give the empty alignment. Throws
     // std::runtime_error "Alignment broken, sequences have different size", leaving the
-    // alignment unchanged, when the lengths differ.
+    // alignment unchanged, when the lengths differ. Long alignments are coded on all cores, a
+    // record at a time per thread; the records are only read.
     template <class Pos> void read_sequences(const std::list<sequence<Pos>>& records);
 
   private:
