@@ -2,8 +2,8 @@
 // scientific notation, PHYLIP's, CSV) on 5,000 x 5,000 distances, and of the CBC count matrix on
 // 20,000 x 20,000 counts below 256 (in cells of one byte, as pairSens holds them, and of four),
 // each written to a stream that discards the text, in GB of text per second and, for the count
-// matrix, the heap held while writing beyond the counts (a few blocks of text). The rows are formatted on all cores; run it pinned (taskset) to see
-// it on fewer.
+// matrix, the heap held while writing beyond the counts (a few blocks of text). The rows are
+// formatted on all cores; run it pinned (taskset) to see it on fewer.
 
 #include "count_matrix_text.hpp"
 #include "count_triangle.hpp"

@@ -2,9 +2,10 @@
 // each (generated_alignment.hpp): pairwise_counts (each record's pairs enumerated once, every
 // record coded as one byte per pair column and counted by lookup, all cores, into a triangle of
 // counts in the narrowest cells that hold them, one byte here), and compute_distance (the same,
-// then the n x n matrix of doubles) on all cores and on one, against the literal rescan (both records' pairs enumerated with get_next_brace_pair for
-// every pair of records, the classifier asked for every shared pair). Prints seconds and
-// shared-pair classifications per second of each, and the speed-up.
+// then the n x n matrix of doubles) on all cores and on one, against the literal rescan (both
+// records' pairs enumerated with get_next_brace_pair for every pair of records, the classifier
+// asked for every shared pair). Prints seconds and shared-pair classifications per second of each,
+// and the speed-up.
 //
 // Then the pairSens runs on the same file, reading and printing included: the plain matrix
 // against the hemi-CBC matrix, the order-free matrix and the groups (each should take at most

@@ -199,8 +199,8 @@ std::ostream& write_count_matrix(std::ostream& out, const basic_count_triangle<C
     const std::string count_line = writer.count_line();
     out.write(count_line.data(), static_cast<std::streamsize>(count_line.size()));
     write_row_blocks(out, counts.size(), writer.longest_row(), 0, [&writer] {
-        return [&writer, band = std::vector<Cell>()](
-                   unsigned long first_row, unsigned long end_row, std::string& text) mutable {
+        return [&writer, band = std::vector<Cell>()](unsigned long first_row, unsigned long end_row,
+                                                     std::string& text) mutable {
             writer.append_rows(first_row, end_row, band, text);
         };
     });

@@ -61,8 +61,7 @@ basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& c
 // The same counts over the base pairs whose two columns are both in `columns` only.
 template <class Cell = std::uint32_t, class View, class Classifier>
 basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& classifier,
-                                           const column_selection& columns,
-                                           ProgressSink& progress);
+                                           const column_selection& columns, ProgressSink& progress);
 
 // The most base pairs of one record of `view` whose two columns are both in `columns`: no count
 // of two records (of CBCs, of hemi-CBCs, of base pairs compared, by any classifier) exceeds it,
@@ -138,9 +137,9 @@ bool with_row_counter(const alignment_pairs<Column>& all, const Classifier& clas
         return [&, rate](unsigned long i, unsigned, auto* row) {
             using cell = std::remove_pointer_t<decltype(row)>;
             for (unsigned long j = i + 1; j < n; ++j)
-                row[j - i - 1] = static_cast<cell>(
-                    count_shared(pairs + first[i], pairs + first[i + 1], pairs + first[j],
-                                 pairs + first[j + 1], rate));
+                row[j - i - 1] =
+                    static_cast<cell>(count_shared(pairs + first[i], pairs + first[i + 1],
+                                                   pairs + first[j], pairs + first[j + 1], rate));
         };
     };
     if (codes <= max_table_codes) {
@@ -226,8 +225,8 @@ bool with_both_counter(const alignment_pairs<Column>& all, const First& first, c
 // with_both_counter counts them.
 template <class Column, class Cell, class First, class Second>
 bool count_both(const alignment_pairs<Column>& all, basic_count_triangle<Cell>& counts,
-                basic_count_triangle<Cell>& second_counts, const First& first,
-                const Second& second, unsigned threads, ProgressSink& progress)
+                basic_count_triangle<Cell>& second_counts, const First& first, const Second& second,
+                unsigned threads, ProgressSink& progress)
 {
     const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
     return with_both_counter(all, first, second, threads, [&](const auto& count_rows, unsigned t) {
@@ -268,7 +267,8 @@ void compute_distance_on(const View& view, tMatrix<double>& matrix, const Classi
     const unsigned long n = view.get_num_sequences();
     phylokit::refuse_oversized_matrix(n, sizeof(double), "records");
     matrix = tMatrix<double>();
-    const count_triangle counts = pairwise_counts_on<std::uint32_t>(view, classifier, threads, progress);
+    const count_triangle counts =
+        pairwise_counts_on<std::uint32_t>(view, classifier, threads, progress);
     if (counts.size() != n)
         return;
     matrix = tMatrix<double>(n, n);
@@ -327,10 +327,9 @@ template <class View>
 std::size_t most_counted_pairs(const View& view, const column_selection& columns)
 {
     std::size_t most = 0;
-    detail::with_alignment_pairs(view, columns, detail::gap_free_positions::skip,
-                                 [&most](const auto& all) {
-                                     most = detail::most_pairs_of_a_record(all);
-                                 });
+    detail::with_alignment_pairs(
+        view, columns, detail::gap_free_positions::skip,
+        [&most](const auto& all) { most = detail::most_pairs_of_a_record(all); });
     return most;
 }
 

@@ -101,14 +101,15 @@ void refuse_needed(unsigned long n, long double cell_size, const char* items, st
     if (memory == 0)
         return;
     // In long double, so that the product cannot overflow.
-    const long double needed = static_cast<long double>(n) * static_cast<long double>(n) * cell_size;
+    const long double needed =
+        static_cast<long double>(n) * static_cast<long double>(n) * cell_size;
     const long double allowed = static_cast<long double>(memory) / 2;
     if (needed <= allowed)
         return;
     throw oversized_matrix("The input holds " + std::to_string(n) + " " + items + "; their " +
-                     std::to_string(n) + " by " + std::to_string(n) + " matrix would need " +
-                     megabytes(needed) + " of memory, more than half of this machine's " +
-                     megabytes(static_cast<long double>(memory)) + ".");
+                           std::to_string(n) + " by " + std::to_string(n) + " matrix would need " +
+                           megabytes(needed) + " of memory, more than half of this machine's " +
+                           megabytes(static_cast<long double>(memory)) + ".");
 }
 
 void refuse_needed(unsigned long n, long double cell_size, const char* items)
@@ -120,7 +121,8 @@ void refuse_needed(unsigned long n, long double cell_size, const char* items)
         return;
     }
     // The address-space limit leaves less than half of the machine.
-    const long double needed = static_cast<long double>(n) * static_cast<long double>(n) * cell_size;
+    const long double needed =
+        static_cast<long double>(n) * static_cast<long double>(n) * cell_size;
     if (needed <= static_cast<long double>(usable))
         return;
     throw oversized_matrix("The input holds " + std::to_string(n) + " " + items + "; their " +

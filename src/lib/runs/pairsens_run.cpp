@@ -46,10 +46,9 @@ void begin_counting(const sequence_list& sequences, run_context& context)
 // The counts of every two records by `classifier` on the chosen columns, in cells of `Cell`,
 // reported to `context`; throws run_cancelled when it cancels the run.
 template <class Cell, class Classifier>
-phylokit::basic_count_triangle<Cell> counted(const sequence_list& sequences,
-                                             const Classifier& classifier,
-                                             const phylokit::column_selection& columns,
-                                             run_context& context)
+phylokit::basic_count_triangle<Cell>
+counted(const sequence_list& sequences, const Classifier& classifier,
+        const phylokit::column_selection& columns, run_context& context)
 {
     begin_counting(sequences, context);
     progress_relay relay(context);
@@ -113,8 +112,8 @@ counted_shared(const sequence_list& sequences, const Classifier& classifier,
 
 // The counts of every two records that `options` ask for, as the matrix prints them.
 template <class Cell>
-phylokit::basic_count_triangle<Cell>
-counted(const sequence_list& sequences, const pairsens_options& options, run_context& context)
+phylokit::basic_count_triangle<Cell> counted(const sequence_list& sequences,
+                                             const pairsens_options& options, run_context& context)
 {
     const bool shared = context.split().ranks() > 1;
     const auto count_by = [&](const auto& classifier) {
@@ -132,9 +131,9 @@ counted(const sequence_list& sequences, const pairsens_options& options, run_con
 // The counts of a matrix output, refused with a pointer to the outputs that need no matrix
 // when it would not fit in memory.
 template <class Cell>
-phylokit::basic_count_triangle<Cell>
-counted_matrix(const sequence_list& sequences, const pairsens_options& options,
-               run_context& context)
+phylokit::basic_count_triangle<Cell> counted_matrix(const sequence_list& sequences,
+                                                    const pairsens_options& options,
+                                                    run_context& context)
 {
     try {
         return counted<Cell>(sequences, options, context);
@@ -365,8 +364,7 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         // No count exceeds the base pairs of one record, so the triangle's cells are the
         // narrowest that hold that many: most often one byte a pair of records.
         phylokit::with_count_cell(
-            phylokit::most_counted_pairs(records_view(sequences), options.columns),
-            [&](auto cell) {
+            phylokit::most_counted_pairs(records_view(sequences), options.columns), [&](auto cell) {
                 using Cell = decltype(cell);
                 const phylokit::basic_count_triangle<Cell> counts =
                     counted_matrix<Cell>(sequences, options, context);

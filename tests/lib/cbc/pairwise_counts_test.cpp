@@ -24,8 +24,8 @@
 #include <random>
 #include <sstream>
 #include <streambuf>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,8 +77,7 @@ void expect_rescan_counts(const sequence_list& list, const Classifier& classifie
 {
     const tMatrix<double> expected = counted_by_rescan(list, classifier);
     EXPECT_GT(std::accumulate(expected.cells.begin(), expected.cells.end(), 0.0), 0);
-    const std::size_t most =
-        phylokit::most_counted_pairs(view(list), phylokit::column_selection());
+    const std::size_t most = phylokit::most_counted_pairs(view(list), phylokit::column_selection());
     EXPECT_LE(*std::max_element(expected.cells.begin(), expected.cells.end()), most);
     expect_counts_in_cells<std::uint32_t>(list, classifier, expected);
     phylokit::with_count_cell(most, [&](auto cell) {
@@ -206,17 +205,15 @@ TEST(PairwiseCounts, CountMoreSharedPairsThanAByteHolds)
 TEST(CountCell, IsTheNarrowestThatHoldsTheLargestCount)
 {
     const std::pair<unsigned long long, std::size_t> cases[] = {
-        {0, 1},     {1, 1},     {255, 1},          {256, 2},
+        {0, 1},     {1, 1},     {255, 1},         {256, 2},
         {65535, 2}, {65536, 4}, {4294967295u, 4}, {4294967296u, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         EXPECT_EQ(phylokit::count_cell_bytes(c.first), c.second);
         EXPECT_EQ(phylokit::with_count_cell(c.first, [](auto cell) { return sizeof cell; }),
                   c.second);
-        EXPECT_EQ(phylokit::with_count_cell(c.first,
-                                            [](auto cell) {
-                                                return std::is_unsigned<decltype(cell)>::value;
-                                            }),
+        EXPECT_EQ(phylokit::with_count_cell(
+                      c.first, [](auto cell) { return std::is_unsigned<decltype(cell)>::value; }),
                   true);
     }
 }

@@ -471,7 +471,8 @@ TEST(PairsensRun, CountsAsLargeAsTheBasePairsOfARecordAreWhole)
                  {pairsens_output::matrix, pairsens_output::compared}) {
                 pairsens_options options = options_of(output);
                 if (cut)
-                    options.columns = phylokit::column_selection("2-" + std::to_string(2 * pairs + 3));
+                    options.columns =
+                        phylokit::column_selection("2-" + std::to_string(2 * pairs + 3));
                 EXPECT_EQ(pairsens_text(file.path(), options), matrix);
                 options.format = phylokit::matrix_format::csv;
                 EXPECT_EQ(streamed(file.path(), options), ",a,b\na,0," + n + "\nb," + n + ",0\n");
