@@ -1,7 +1,10 @@
 #pragma once
 
+#include "count_triangle.hpp"
+
 #include <cstddef>
 #include <cstdint>
+#include <variant>
 
 namespace phylokit {
 
@@ -28,5 +31,10 @@ template <class Body> decltype(auto) with_count_cell(unsigned long long largest,
         return body(std::uint32_t());
     }
 }
+
+// A triangle of counts in whichever cells were chosen for it; std::visit reads it.
+using any_count_triangle =
+    std::variant<basic_count_triangle<std::uint8_t>, basic_count_triangle<std::uint16_t>,
+                 basic_count_triangle<std::uint32_t>>;
 
 } // namespace phylokit

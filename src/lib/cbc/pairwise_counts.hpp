@@ -63,6 +63,15 @@ template <class Cell = std::uint32_t, class View, class Classifier>
 basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& classifier,
                                            const column_selection& columns, ProgressSink& progress);
 
+// The same counts in the narrowest cells that hold the most base pairs of a record
+// (most_counted_pairs, with_count_cell), found as the records' base pairs are enumerated for the
+// counting: most often one byte a pair of records. Throws and reports as pairwise_counts does,
+// for the triangle in those cells.
+template <class View, class Classifier>
+any_count_triangle narrowest_pairwise_counts(const View& view, const Classifier& classifier,
+                                             const column_selection& columns,
+                                             ProgressSink& progress);
+
 // The most base pairs of one record of `view` whose two columns are both in `columns`: no count
 // of two records (of CBCs, of hemi-CBCs, of base pairs compared, by any classifier) exceeds it,
 // as every shared base pair adds at most one. Known before counting, it chooses the cells of the
@@ -321,6 +330,26 @@ basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& c
                                            const column_selection& columns, ProgressSink& progress)
 {
     return detail::pairwise_counts_on<Cell>(view, classifier, 0, progress, columns);
+}
+
+template <class View, class Classifier>
+any_count_triangle narrowest_pairwise_counts(const View& view, const Classifier& classifier,
+                                             const column_selection& columns,
+                                             ProgressSink& progress)
+{
+    const unsigned long n = view.get_num_sequences();
+    any_count_triangle counts;
+    detail::with_alignment_pairs(
+        view, columns, detail::gap_free_positions::skip, [&](const auto& all) {
+            with_count_cell(detail::most_pairs_of_a_record(all), [&](auto cell) {
+                using Cell = decltype(cell);
+                phylokit::refuse_oversized_triangle(n, sizeof(Cell), "records");
+                basic_count_triangle<Cell> narrow(n);
+                if (detail::count_cbcs(all, narrow, classifier, 0, progress))
+                    counts = std::move(narrow);
+            });
+        });
+    return counts;
 }
 
 template <class View>

@@ -5,6 +5,7 @@
 #include "cbc_report.hpp"
 #include "cbcs.hpp"
 #include "compared_pair_sensor.hpp"
+#include "count_cell.hpp"
 #include "count_matrix_text.hpp"
 #include "counted_groups.hpp"
 #include "counted_rows.hpp"
@@ -23,6 +24,7 @@
 #include <ostream>
 #include <sstream>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -43,17 +45,17 @@ void begin_counting(const sequence_list& sequences, run_context& context)
     context.begin(n < 2 ? 0 : n * (n - 1) / 2);
 }
 
-// The counts of every two records by `classifier` on the chosen columns, in cells of `Cell`,
-// reported to `context`; throws run_cancelled when it cancels the run.
-template <class Cell, class Classifier>
-phylokit::basic_count_triangle<Cell>
-counted(const sequence_list& sequences, const Classifier& classifier,
-        const phylokit::column_selection& columns, run_context& context)
+// The counts of every two records by `classifier` on the chosen columns, in the narrowest cells
+// that hold them, reported to `context`; throws run_cancelled when it cancels the run.
+template <class Classifier>
+phylokit::any_count_triangle counted(const sequence_list& sequences, const Classifier& classifier,
+                                     const phylokit::column_selection& columns,
+                                     run_context& context)
 {
     begin_counting(sequences, context);
     progress_relay relay(context);
-    phylokit::basic_count_triangle<Cell> counts =
-        phylokit::pairwise_counts<Cell>(records_view(sequences), classifier, columns, relay);
+    phylokit::any_count_triangle counts =
+        phylokit::narrowest_pairwise_counts(records_view(sequences), classifier, columns, relay);
     stop_if_cancelled(relay);
     return counts;
 }
@@ -70,8 +72,8 @@ phylokit::index_range own_rows(const sequence_list& sequences, const run_context
 // The rows travel in their cells of `Cell`.
 template <class Cell, class Classifier>
 phylokit::basic_count_triangle<Cell>
-counted_shared(const sequence_list& sequences, const Classifier& classifier,
-               const phylokit::column_selection& columns, run_context& context)
+counted_shared_in(const sequence_list& sequences, const Classifier& classifier,
+                  const phylokit::column_selection& columns, run_context& context)
 {
     const unsigned long n = sequences.size();
     // Rank 0 holds the whole triangle, as one process does, and the rows of the others as they
@@ -110,16 +112,30 @@ counted_shared(const sequence_list& sequences, const Classifier& classifier,
     return counts;
 }
 
+// counted_shared_in the narrowest cells that hold the counts, which every process finds alike
+// before counting.
+template <class Classifier>
+phylokit::any_count_triangle counted_shared(const sequence_list& sequences,
+                                            const Classifier& classifier,
+                                            const phylokit::column_selection& columns,
+                                            run_context& context)
+{
+    return phylokit::with_count_cell(
+        phylokit::most_counted_pairs(records_view(sequences), columns),
+        [&](auto cell) -> phylokit::any_count_triangle {
+            return counted_shared_in<decltype(cell)>(sequences, classifier, columns, context);
+        });
+}
+
 // The counts of every two records that `options` ask for, as the matrix prints them.
-template <class Cell>
-phylokit::basic_count_triangle<Cell> counted(const sequence_list& sequences,
-                                             const pairsens_options& options, run_context& context)
+phylokit::any_count_triangle counted(const sequence_list& sequences,
+                                     const pairsens_options& options, run_context& context)
 {
     const bool shared = context.split().ranks() > 1;
     const auto count_by = [&](const auto& classifier) {
         if (shared)
-            return counted_shared<Cell>(sequences, classifier, options.columns, context);
-        return counted<Cell>(sequences, classifier, options.columns, context);
+            return counted_shared(sequences, classifier, options.columns, context);
+        return counted(sequences, classifier, options.columns, context);
     };
     if (options.output == pairsens_output::hemi)
         return count_by(hemi_pair_sensor());
@@ -130,13 +146,11 @@ phylokit::basic_count_triangle<Cell> counted(const sequence_list& sequences,
 
 // The counts of a matrix output, refused with a pointer to the outputs that need no matrix
 // when it would not fit in memory.
-template <class Cell>
-phylokit::basic_count_triangle<Cell> counted_matrix(const sequence_list& sequences,
-                                                    const pairsens_options& options,
-                                                    run_context& context)
+phylokit::any_count_triangle counted_matrix(const sequence_list& sequences,
+                                            const pairsens_options& options, run_context& context)
 {
     try {
-        return counted<Cell>(sequences, options, context);
+        return counted(sequences, options, context);
     }
     catch (const phylokit::oversized_matrix& refused) {
         throw phylokit::oversized_matrix(std::string(refused.what()) +
@@ -361,17 +375,17 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         // Names that PHYLIP's layout cannot hold are refused before the counting.
         if (options.format == phylokit::matrix_format::phylip)
             phylokit::check_phylip_names(names_of(sequences));
-        // No count exceeds the base pairs of one record, so the triangle's cells are the
-        // narrowest that hold that many: most often one byte a pair of records.
-        phylokit::with_count_cell(
-            phylokit::most_counted_pairs(records_view(sequences), options.columns), [&](auto cell) {
-                using Cell = decltype(cell);
-                const phylokit::basic_count_triangle<Cell> counts =
-                    counted_matrix<Cell>(sequences, options, context);
-                if (context.split().is_first())
-                    write_matrix(out, sequences, counts, options.format);
-            });
-        return;
+        {
+            // In whichever cells hold the counts: most often one byte a pair of records.
+            const phylokit::any_count_triangle counts = counted_matrix(sequences, options, context);
+            if (context.split().is_first())
+                std::visit(
+                    [&](const auto& triangle) {
+                        write_matrix(out, sequences, triangle, options.format);
+                    },
+                    counts);
+            return;
+        }
     case pairsens_output::groups:
         write_groups(out, sequences, options, context);
         return;

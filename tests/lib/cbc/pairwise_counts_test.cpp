@@ -27,6 +27,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -242,6 +243,18 @@ TEST(CountCell, TheBoundIsTheMostPairsOfARecordOnTheColumns)
     EXPECT_EQ(compared(0, 2), 255u);
     EXPECT_EQ(narrow(0, 2), 255u);
     EXPECT_EQ(square(narrow).cells, square(compared).cells);
+
+    // Counted in the narrowest cells at once: one byte on the cut columns, two on all.
+    const phylokit::any_count_triangle cut_counts =
+        phylokit::narrowest_pairwise_counts(view(list), compared_pair_sensor(), cut, ignored);
+    ASSERT_EQ(cut_counts.index(), 0u);
+    EXPECT_EQ(square(std::get<0>(cut_counts)).cells, square(compared).cells);
+    const phylokit::any_count_triangle all_counts = phylokit::narrowest_pairwise_counts(
+        view(list), compared_pair_sensor(), phylokit::column_selection(), ignored);
+    ASSERT_EQ(all_counts.index(), 1u);
+    EXPECT_EQ(std::get<1>(all_counts)(0, 2), 256u);
+    EXPECT_EQ(square(std::get<1>(all_counts)).cells,
+              square(phylokit::pairwise_counts(view(list), compared_pair_sensor())).cells);
 }
 
 // The classes of PairSensor's table over the bases that occur: one per canonical pair in its
