@@ -18,8 +18,9 @@ namespace phylokit {
 // and j at [j - i - 1] for j from i + 1 to n - 1 in cells of `Cell` (which must hold
 // most_counted_pairs), valid during the call only. Rows are taken in blocks of about
 // `block_cells` pairs of records, in any order within a block; after each block finished(first,
-// last) is called on the caller's thread for its rows [first, last), in row order. The pairs of records counted are reported to `progress`. Returns false, having stopped
-// soon, when `progress` or `finished` answered false.
+// last) is called on the caller's thread for its rows [first, last), in row order. The pairs of
+// records counted are reported to `progress`. Returns false, having stopped soon, when `progress`
+// or `finished` answered false.
 template <class Cell = std::uint32_t, class View, class Classifier, class Prepare, class Wanted,
           class Take, class Finished>
 bool for_each_counted_row(const View& view, const Classifier& classifier,

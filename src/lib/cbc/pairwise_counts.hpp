@@ -103,9 +103,8 @@ template <class Column> std::size_t most_pairs_of_a_record(const alignment_pairs
 // Calls body(count_row, threads) with a function that counts one row of the triangle of the
 // enumerated pairs, count_row(i, worker, row): record i against every later record into `row`
 // (n - 1 - i cells right of i's diagonal, which hold 0, of any unsigned type that holds
-// most_pairs_of_a_record), with `worker` below `threads` telling
-// the threads apart (see for_each_row). `threads` 0 lets the size of the work decide. Returns
-// what body returns.
+// most_pairs_of_a_record), with `worker` below `threads` telling the threads apart (see
+// for_each_row). `threads` 0 lets the size of the work decide. Returns what body returns.
 //
 // The records are coded by pair column and counted by lookup (see pair_column_codes) when the
 // classifier's ratings fall into few enough classes, as those of the CBC classifiers do; else

@@ -115,16 +115,15 @@ counted_shared_in(const sequence_list& sequences, const Classifier& classifier,
 // counted_shared_in the narrowest cells that hold the counts, which every process finds alike
 // before counting.
 template <class Classifier>
-phylokit::any_count_triangle counted_shared(const sequence_list& sequences,
-                                            const Classifier& classifier,
-                                            const phylokit::column_selection& columns,
-                                            run_context& context)
+phylokit::any_count_triangle
+counted_shared(const sequence_list& sequences, const Classifier& classifier,
+               const phylokit::column_selection& columns, run_context& context)
 {
-    return phylokit::with_count_cell(
-        phylokit::most_counted_pairs(records_view(sequences), columns),
-        [&](auto cell) -> phylokit::any_count_triangle {
-            return counted_shared_in<decltype(cell)>(sequences, classifier, columns, context);
-        });
+    return phylokit::with_count_cell(phylokit::most_counted_pairs(records_view(sequences), columns),
+                                     [&](auto cell) -> phylokit::any_count_triangle {
+                                         return counted_shared_in<decltype(cell)>(
+                                             sequences, classifier, columns, context);
+                                     });
 }
 
 // The counts of every two records that `options` ask for, as the matrix prints them.
