@@ -10,8 +10,9 @@ namespace phylokit {
 
 // The bytes of the narrowest unsigned cell that holds every count up to `largest`: one up to
 // 255, two up to 65,535, else four. No count of two records exceeds the base pairs counted for
-// one of them, so a triangle of counts (basic_count_triangle) rarely needs more than one byte a
-// pair: a quarter of the memory of 32-bit cells, and a quarter of the bytes to move.
+// one of them, so a triangle of counts (basic_count_triangle) of records with fewer than 256 base
+// pairs, as ITS2 structures are, takes one byte a pair: a quarter of the memory of 32-bit cells,
+// and a quarter of the bytes to move.
 constexpr std::size_t count_cell_bytes(unsigned long long largest)
 {
     return largest <= UINT8_MAX ? 1 : largest <= UINT16_MAX ? 2 : 4;
