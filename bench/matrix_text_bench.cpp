@@ -157,23 +157,16 @@ void count_matrix_text(benchmark::State& state)
 }
 BENCHMARK(count_matrix_text)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same counts in PHYLIP's layout, whose rows are gathered from the triangle through the
-// count of each pair (the names shortened to PHYLIP's field of 10 characters).
+// The same counts in PHYLIP's layout, in cells of one byte as pairSens holds them; its rows are
+// gathered from the triangle through the count of each pair (the names shortened to PHYLIP's
+// field of 10 characters).
 void count_matrix_phylip_text(benchmark::State& state)
 {
-    static const phylokit::count_triangle counts = [] {
-        phylokit::count_triangle t(count_records);
-        std::mt19937 random(5);
-        std::uniform_int_distribution<unsigned> cbcs(0, 40);
-        for (unsigned long i = 0; i < count_records; ++i)
-            for (unsigned long j = i + 1; j < count_records; ++j)
-                t.row(i)[j - i - 1] = cbcs(random);
-        return t;
-    }();
+    const phylokit::basic_count_triangle<std::uint8_t>& counts = generated_counts<std::uint8_t>();
     std::vector<std::string> names;
     for (unsigned long i = 0; i < count_records; ++i)
         names.push_back("t" + std::to_string(i + 1));
-    const auto cell = [](unsigned long i, unsigned long j) { return counts(i, j); };
+    const auto cell = [&counts](unsigned long i, unsigned long j) { return counts(i, j); };
     counting_sink sink;
     for (auto _ : state) {
         std::ostream out(&sink);
