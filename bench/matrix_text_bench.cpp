@@ -157,6 +157,25 @@ void count_matrix_text(benchmark::State& state)
 }
 BENCHMARK(count_matrix_text)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same counts in PHYLIP's layout, in cells of one byte as pairSens holds them; its rows are
+// gathered from the triangle through the count of each pair (the names shortened to PHYLIP's
+// field of 10 characters).
+void count_matrix_phylip_text(benchmark::State& state)
+{
+    const phylokit::basic_count_triangle<std::uint8_t>& counts = generated_counts<std::uint8_t>();
+    std::vector<std::string> names;
+    for (unsigned long i = 0; i < count_records; ++i)
+        names.push_back("t" + std::to_string(i + 1));
+    const auto cell = [&counts](unsigned long i, unsigned long j) { return counts(i, j); };
+    counting_sink sink;
+    for (auto _ : state) {
+        std::ostream out(&sink);
+        phylokit::write_phylip_matrix(out, names, cell);
+    }
+    set_rate(state, sink);
+}
+BENCHMARK(count_matrix_phylip_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();
