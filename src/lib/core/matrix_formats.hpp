@@ -64,31 +64,33 @@ namespace detail {
 // sign, 17 digits, the point and an exponent of up to "e-324").
 constexpr std::size_t value_bytes = 24;
 
-inline void append_value(std::string& text, std::uint32_t value)
+// The most characters a CSV field of `field` takes: quoted, with every character doubled.
+inline std::size_t csv_field_room(const std::string& field)
 {
-    char digits[std::numeric_limits<std::uint32_t>::digits10 + 1];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    return 2 * field.size() + 2;
 }
 
-inline void append_value(std::string& text, double value)
+// Writes `field` at `to` as a CSV field and returns its end: as it is, or quoted with its quotes
+// doubled when it holds a comma, a double quote or a line break.
+inline char* put_csv_field(const std::string& field, char* to)
 {
-    char digits[value_bytes];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return std::copy(field.begin(), field.end(), to);
+    *to++ = '"';
+    for (char c : field) {
+        if (c == '"')
+            *to++ = '"';
+        *to++ = c;
+    }
+    *to++ = '"';
+    return to;
 }
 
 inline void append_csv_field(std::string& text, const std::string& field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-        text += field;
-        return;
-    }
-    text += '"';
-    for (char c : field) {
-        if (c == '"')
-            text += '"';
-        text += c;
-    }
-    text += '"';
+    const std::size_t used = text.size();
+    text.resize(used + csv_field_room(field));
+    text.resize(static_cast<std::size_t>(put_csv_field(field, text.data() + used) - text.data()));
 }
 
 inline void write_text(std::ostream& out, std::string& text)
@@ -97,28 +99,43 @@ inline void write_text(std::ostream& out, std::string& text)
     text.clear();
 }
 
-// The most characters put_phylip_cell writes.
-constexpr std::size_t phylip_cell_room = 1 + fixed_text_size;
-
-// The cells of the counts below 1000, each a blank and the digits, its length in its last byte:
-// copied whole, a cell takes no branch on its number of digits, which would guess wrong often in
-// a matrix of small counts.
-struct phylip_count_cells {
+// The cells of the counts below 1000, each the separator before it and the digits, its length
+// in its last byte: copied whole, a cell takes no branch on its number of digits, which would
+// guess wrong often in a matrix of small counts.
+template <char Separator> struct separated_count_table {
     static constexpr unsigned below = 1000;
     char cells[below][8] = {};
 
-    constexpr phylip_count_cells()
+    constexpr separated_count_table()
     {
         for (unsigned v = 0; v < below; ++v) {
             const unsigned digits = v < 10 ? 1 : v < 100 ? 2 : 3;
-            cells[v][0] = ' ';
+            cells[v][0] = Separator;
             for (unsigned d = digits, rest = v; d > 0; --d, rest /= 10)
                 cells[v][d] = static_cast<char>('0' + rest % 10);
             cells[v][7] = static_cast<char>(1 + digits);
         }
     }
 };
-inline constexpr phylip_count_cells phylip_counts{};
+template <char Separator> inline constexpr separated_count_table<Separator> separated_counts{};
+
+// Writes the separator and a count at `to` and returns the end; [to, to + 2 + the count's
+// most digits) must be free.
+template <char Separator, class Count> char* put_count_cell(Count value, char* to)
+{
+    static_assert(std::is_unsigned_v<Count>, "a count");
+    if (value < separated_count_table<Separator>::below) {
+        const char* cell = separated_counts<Separator>.cells[value];
+        std::memcpy(to, cell, 8);
+        return to + cell[7];
+    }
+    *to++ = Separator;
+    return std::to_chars(to, to + std::numeric_limits<Count>::digits10 + 1, value).ptr;
+}
+
+// The most characters put_phylip_cell and put_csv_cell write.
+constexpr std::size_t phylip_cell_room = 1 + fixed_text_size;
+constexpr std::size_t csv_cell_room = 1 + value_bytes;
 
 // Writes a cell of PHYLIP's layout at `to`, a blank and the value (a count's digits or a
 // distance in six decimals), and returns its end; [to, to + phylip_cell_room) must be free.
@@ -126,18 +143,26 @@ template <class Value> char* put_phylip_cell(Value value, char* to)
 {
     static_assert(std::is_unsigned_v<Value> || std::is_floating_point_v<Value>,
                   "a count or a distance");
-    if constexpr (std::is_unsigned_v<Value>) {
-        if (value < phylip_count_cells::below) {
-            const char* cell = phylip_counts.cells[value];
-            std::memcpy(to, cell, 8);
-            return to + cell[7];
-        }
-        *to++ = ' ';
-        return std::to_chars(to, to + std::numeric_limits<Value>::digits10 + 2, value).ptr;
-    }
+    if constexpr (std::is_unsigned_v<Value>)
+        return put_count_cell<' '>(value, to);
     else {
         *to++ = ' ';
         return put_fixed(value, 6, to);
+    }
+}
+
+// Writes a cell of CSV at `to`, a comma and the value (a count's digits or the shortest text
+// that reads back to the same double), and returns its end; [to, to + csv_cell_room) must be
+// free.
+template <class Value> char* put_csv_cell(Value value, char* to)
+{
+    static_assert(std::is_unsigned_v<Value> || std::is_floating_point_v<Value>,
+                  "a count or a distance");
+    if constexpr (std::is_unsigned_v<Value>)
+        return put_count_cell<','>(value, to);
+    else {
+        *to++ = ',';
+        return std::to_chars(to, to + value_bytes, value).ptr;
     }
 }
 
@@ -161,6 +186,57 @@ void gather_rows(const Cell& cell, unsigned long first, unsigned long end, std::
     }
 }
 
+// Writes the rows of the n by n matrix whose cell (i, j) is `cell(i, j)` after the lines
+// already written: per record i, `put_name(i, to)`, which writes at most `name_room(i)`
+// characters, then `put_cell(value, to)` for each of its cells, which writes at most
+// `cell_room`, then a line break. The rows are formatted in blocks on all cores and written in
+// order (write_row_blocks), each block's cells gathered first (gather_rows); `row_bytes` is
+// about the characters of a usual row, which sizes the blocks: the more rows a block has, the
+// more of each piece of a triangle's row read is used.
+template <class Cell, class NameRoom, class PutName, class PutCell>
+void write_matrix_rows(std::ostream& out, std::size_t n, std::size_t row_bytes, const Cell& cell,
+                       const NameRoom& name_room, const PutName& put_name, std::size_t cell_room,
+                       const PutCell& put_cell)
+{
+    using cell_value = std::decay_t<decltype(cell(0, 0))>;
+    write_row_blocks(out, n, row_bytes, 0, [&] {
+        return [&, values = std::vector<cell_value>()](unsigned long first, unsigned long end,
+                                                       std::string& block) mutable {
+            gather_rows(cell, first, end, n, values);
+            // Room for rows of the usual length; a longer one makes more.
+            std::size_t used = block.size();
+            block.resize(used + (end - first) * row_bytes + cell_room);
+            char* at = block.data() + used;
+            const auto make_room = [&](std::size_t bytes) {
+                if (static_cast<std::size_t>(block.data() + block.size() - at) >= bytes)
+                    return;
+                used = static_cast<std::size_t>(at - block.data());
+                block.resize(std::max(2 * block.size(), used + bytes));
+                at = block.data() + used;
+            };
+            for (unsigned long i = first; i < end; ++i) {
+                make_room(name_room(i));
+                at = put_name(i, at);
+                const cell_value* row = values.data() + (i - first) * n;
+                for (std::size_t j = 0; j < n; ++j) {
+                    make_room(cell_room + 1);
+                    at = put_cell(row[j], at);
+                }
+                *at++ = '\n';
+            }
+            block.resize(static_cast<std::size_t>(at - block.data()));
+        };
+    });
+}
+
+// About the characters of a value in a row: one or two digits a count, or a distance below 10
+// in `distance_bytes`.
+template <class Cell> constexpr std::size_t usual_value_bytes(std::size_t distance_bytes)
+{
+    using cell_value = std::decay_t<decltype(std::declval<const Cell&>()(0, 0))>;
+    return std::is_integral_v<cell_value> ? 3 : distance_bytes;
+}
+
 } // namespace detail
 
 // Writes the n by n matrix whose cell (i, j) is `cell(i, j)` (an unsigned count or a double
@@ -179,43 +255,17 @@ void write_phylip_matrix(std::ostream& out, const std::vector<std::string>& name
     text += count;
     text += '\n';
     detail::write_text(out, text);
-    using cell_value = std::decay_t<decltype(cell(0, 0))>;
-    // About the characters of a row, with a blank and one or two digits a count, or a distance
-    // below 10. Blocks of this many rows gather the cells left of the diagonal of a triangle
-    // from a piece of each of its rows: the more rows a block has, the more of each piece read
-    // is used.
-    const std::size_t row_bytes = 11 + n * (std::is_integral_v<cell_value> ? 3 : 9);
-    write_row_blocks(out, n, row_bytes, 0, [&] {
-        return [&, values = std::vector<cell_value>()](unsigned long first, unsigned long end,
-                                                       std::string& block) mutable {
-            detail::gather_rows(cell, first, end, n, values);
-            // Room for rows of the usual length; a longer one makes more.
-            std::size_t used = block.size();
-            block.resize(used + (end - first) * row_bytes + detail::phylip_cell_room);
-            char* at = block.data() + used;
-            const auto make_room = [&](std::size_t bytes) {
-                if (static_cast<std::size_t>(block.data() + block.size() - at) >= bytes)
-                    return;
-                used = static_cast<std::size_t>(at - block.data());
-                block.resize(std::max(2 * block.size(), used + bytes));
-                at = block.data() + used;
-            };
-            for (unsigned long i = first; i < end; ++i) {
-                make_room(11);
-                at = std::copy(names[i].begin(), names[i].end(), at);
-                const std::size_t blanks = 10 - names[i].size();
-                std::memset(at, ' ', blanks);
-                at += blanks;
-                const cell_value* row = values.data() + (i - first) * n;
-                for (std::size_t j = 0; j < n; ++j) {
-                    make_room(detail::phylip_cell_room + 1);
-                    at = detail::put_phylip_cell(row[j], at);
-                }
-                *at++ = '\n';
-            }
-            block.resize(static_cast<std::size_t>(at - block.data()));
-        };
-    });
+    detail::write_matrix_rows(
+        out, n, 11 + n * detail::usual_value_bytes<Cell>(9), cell,
+        [](unsigned long) { return std::size_t(10); },
+        [&](unsigned long i, char* at) {
+            at = std::copy(names[i].begin(), names[i].end(), at);
+            const std::size_t blanks = 10 - names[i].size();
+            std::memset(at, ' ', blanks);
+            return at + blanks;
+        },
+        detail::phylip_cell_room,
+        [](auto value, char* at) { return detail::put_phylip_cell(value, at); });
 }
 
 // The same matrix as CSV, in the same way; any name is written.
@@ -232,18 +282,12 @@ void write_csv_matrix(std::ostream& out, const std::vector<std::string>& names, 
     }
     text += '\n';
     detail::write_text(out, text);
-    write_row_blocks(out, n, longest_name + 2 + n * (detail::value_bytes + 1), 0, [&] {
-        return [&](unsigned long first, unsigned long end, std::string& block) {
-            for (unsigned long i = first; i < end; ++i) {
-                detail::append_csv_field(block, names[i]);
-                for (std::size_t j = 0; j < n; ++j) {
-                    block += ',';
-                    detail::append_value(block, cell(i, j));
-                }
-                block += '\n';
-            }
-        };
-    });
+    detail::write_matrix_rows(
+        out, n, longest_name + 2 + n * detail::usual_value_bytes<Cell>(11), cell,
+        [&](unsigned long i) { return detail::csv_field_room(names[i]); },
+        [&](unsigned long i, char* at) { return detail::put_csv_field(names[i], at); },
+        detail::csv_cell_room,
+        [](auto value, char* at) { return detail::put_csv_cell(value, at); });
 }
 
 } // namespace phylokit
