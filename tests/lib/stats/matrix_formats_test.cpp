@@ -1,5 +1,6 @@
 #include "matrix_formats.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -185,6 +186,52 @@ TEST(CsvMatrix, WritesAHeaderRowAndOneRowPerRecord)
                                "Homo sapiens,0,0.0125,0.025\n"
                                "\"a,b\",0.0125,0,0.03750010000000001\n"
                                "\"say \"\"hi\"\"\",0.025,0.03750010000000001,0\n");
+}
+
+// The same mixture in CSV, with names that must be quoted, some far longer than a usual row
+// leaves room for: every cell as a plain row by row writing gives it.
+TEST(CsvMatrix, WritesEveryCellAsARowByRowWritingDoes)
+{
+    std::vector<std::string> many_names;
+    for (int i = 0; i < 400; ++i)
+        many_names.push_back(i % 90 == 5 ? std::string(300, '"') : "t," + std::to_string(i));
+    const auto quoted = [](const std::string& name) {
+        std::string field = "\"";
+        for (char c : name)
+            field += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return field + '"';
+    };
+    const auto mix = [](std::size_t i, std::size_t j) { return (i * 7919 + j * 104729) % 1000003; };
+    const auto counts = [&](std::size_t i, std::size_t j) {
+        return i % 50 == 7 ? std::uint32_t(4294967295u - j)
+                           : static_cast<std::uint32_t>(mix(i, j) % (i % 2 == 0 ? 2000 : 12));
+    };
+    const auto distances = [&](std::size_t i, std::size_t j) {
+        return std::ldexp(static_cast<double>(mix(i, j)), -static_cast<int>((i + j) % 60));
+    };
+    const auto expected_text = [&](const auto& cell) {
+        std::string expected;
+        for (const std::string& name : many_names)
+            expected += ',' + quoted(name);
+        expected += '\n';
+        for (std::size_t i = 0; i < many_names.size(); ++i) {
+            expected += quoted(many_names[i]);
+            for (std::size_t j = 0; j < many_names.size(); ++j) {
+                char digits[32];
+                expected += ',';
+                expected.append(digits,
+                                std::to_chars(digits, digits + sizeof digits, cell(i, j)).ptr);
+            }
+            expected += '\n';
+        }
+        return expected;
+    };
+    std::ostringstream count_text;
+    phylokit::write_csv_matrix(count_text, many_names, counts);
+    EXPECT_EQ(count_text.str(), expected_text(counts));
+    std::ostringstream distance_text;
+    phylokit::write_csv_matrix(distance_text, many_names, distances);
+    EXPECT_EQ(distance_text.str(), expected_text(distances));
 }
 
 TEST(CsvMatrix, NoRecordsGiveTheEmptyHeader)
