@@ -23,12 +23,15 @@
 // floating-point contraction off, so no multiply-add is fused.
 //
 // The algorithm is Gascuel's BIONJ (1997): neighbour joining whose reduction weighs the two
-// joined clusters by the variances of their distances. Two things make it fast without
+// joined clusters by the variances of their distances. Three things make it fast without
 // changing a digit:
 // - The working tables (bionj_state.hpp) are packed triangles that squeeze absorbed clusters
 //   out every so often.
 // - The pair of each step is chosen by `pair_search` (bionj_pair_search.hpp), which reads only
 //   the sums and rows that can matter and chooses exactly the pair of the plain scan.
+// - On a large matrix a team of threads (bionj_team.hpp) shares out the rows of each step's
+//   loops; each row's cells are computed as on one thread, and every sum over the rows is
+//   added up afterwards in row order, so that the number of threads changes nothing.
 //
 // The joins themselves are one loop, `agglomerate`, which hands each join to a recorder: the
 // recorder decides what the run keeps of it: the Newick text of every cluster for the names
