@@ -224,13 +224,20 @@ void join(bionj_state& s, std::size_t a, std::size_t b, double la, double lb, do
 // over the rows of each step; below it a step is over too soon for threads to gain.
 constexpr unsigned long team_taxa = 1024;
 
+// The threads of a run of n taxa: a run inside a loop that already keeps the cores busy, such
+// as one tree per bootstrap replicate, keeps to its own thread.
+unsigned team_threads(unsigned long n)
+{
+    return n >= team_taxa && !in_parallel_job() ? usable_cores() : 1;
+}
+
 // Joins clusters until three are left: each step chooses the pair, reduces the distances and
 // variances, tells `recorder`, and reports the finished steps to `progress`. Returns false as
 // soon as `progress` asks to stop.
 bool agglomerate(bionj_state& s, join_recorder& recorder, ProgressSink& progress)
 {
     const unsigned long n = s.remaining;
-    step_team team(n >= team_taxa ? usable_cores() : 1);
+    step_team team(team_threads(n));
     pair_search search(n);
     std::vector<std::size_t> kept;
     std::vector<double> per_row(n);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <limits>
@@ -667,4 +668,45 @@ TEST(Bionj, CancellingALargeRunWritesNothing)
         recording_sink tree_sink(stop_at);
         EXPECT_TRUE(phylokit::bionj(m, names, taxa, tree_sink).nodes.empty());
     }
+}
+
+namespace {
+
+// Stops a run at its first step, having counted the threads of the process then.
+class thread_counting_sink : public ProgressSink {
+  public:
+    bool update(unsigned long, const std::string&) override
+    {
+        threads = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            static_cast<void>(entry);
+            ++threads;
+        }
+        return false;
+    }
+    int threads = 0;
+};
+
+} // namespace
+
+// A run started by a job of a parallel loop, such as one tree per bootstrap replicate, keeps to
+// its own thread: the loop already keeps the cores busy.
+TEST(Bionj, ARunInsideAParallelLoopStartsNoThreads)
+{
+    if (phylokit::usable_cores() < 2)
+        GTEST_SKIP() << "one core only";
+    const std::size_t n = 1050;
+    const tMatrix<double> m = large_random_matrix(n, 5);
+    const std::vector<std::string> names = numbered_names(n);
+    std::ostringstream out;
+    thread_counting_sink alone;
+    phylokit::bionj(m, names, out, alone);
+    EXPECT_GT(alone.threads, 1);
+    thread_counting_sink in_loop;
+    phylokit::parallel_for(1, 1, [&] {
+        return [&](unsigned long, phylokit::loop_state&) {
+            phylokit::bionj(m, names, out, in_loop);
+        };
+    });
+    EXPECT_EQ(in_loop.threads, 1);
 }
