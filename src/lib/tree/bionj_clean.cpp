@@ -29,8 +29,8 @@
 //   out every so often.
 // - The pair of each step is chosen by `pair_search` (bionj_pair_search.hpp), which reads only
 //   the sums and rows that can matter and chooses exactly the pair of the plain scan.
-// - On a large matrix a team of threads (bionj_team.hpp) shares out the rows of each step's
-//   loops; each row's cells are computed as on one thread, and every sum over the rows is
+// - On a large matrix a small team of threads (bionj_team.hpp) shares out the rows of each
+//   step's loops; each row's cells are computed as on one thread, and every sum over the rows is
 //   added up afterwards in row order, so that the number of threads changes nothing.
 //
 // The joins themselves are one loop, `agglomerate`, which hands each join to a recorder: the
@@ -220,15 +220,22 @@ void join(bionj_state& s, std::size_t a, std::size_t b, double la, double lb, do
     --s.remaining;
 }
 
-// The fewest taxa for which a run starts a team of threads, one per usable core, for the loops
-// over the rows of each step; below it a step is over too soon for threads to gain.
+// The fewest taxa for which a run starts a team of threads for the loops over the rows of each
+// step; below it a step is over too soon for threads to gain.
 constexpr unsigned long team_taxa = 1024;
 
-// The threads of a run of n taxa: a run inside a loop that already keeps the cores busy, such
-// as one tree per bootstrap replicate, keeps to its own thread.
+// The most threads of a team. The loops stream rows from memory, which a few cores already
+// keep busy: more threads gain little, and every one of them that loses its core on a busy
+// machine, holding a share of a loop, holds up the whole step.
+constexpr unsigned most_team_threads = 4;
+
+// The threads of a run of n taxa: one per usable core up to the most, but only one for a run
+// inside a loop that already keeps the cores busy, such as one tree per bootstrap replicate.
 unsigned team_threads(unsigned long n)
 {
-    return n >= team_taxa && !in_parallel_job() ? usable_cores() : 1;
+    if (n < team_taxa || in_parallel_job())
+        return 1;
+    return std::min(usable_cores(), most_team_threads);
 }
 
 // Joins clusters until three are left: each step chooses the pair, reduces the distances and

@@ -325,9 +325,18 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, step_tea
                                       pair_choice& choice, bool& found)
 {
     const std::size_t slots = s.slots;
-    for (std::size_t p = 0; p < slots; ++p)
-        sigma_[p] = s.sum[p] / r_minus_2;
+    constexpr std::size_t grain = 4096;
+    team.for_each_range(slots, grain, [&](std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p)
+            sigma_[p] = s.sum[p] / r_minus_2;
+    });
     update_floors(s, team);
+    team.for_each_range(slots, grain, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (s.active[i])
+                lower_[i] = floor_now(i);
+        }
+    });
 
     // First the rows whose floor is unknown, with the known row of the lowest floor, for a
     // first smallest estimate; then, lowest floor first, every row whose floor lies within
@@ -339,7 +348,6 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, step_tea
     for (std::size_t i = 1; i < slots; ++i) {
         if (!s.active[i])
             continue;
-        lower_[i] = floor_now(i);
         if (lower_[i] == unknown)
             scanned_.push_back(i);
         else if (lowest == none || lower_[i] < lower_[lowest])

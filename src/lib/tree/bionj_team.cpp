@@ -16,7 +16,8 @@ inline void pause()
 }
 
 // How long a helper spins for the next loop before it goes to sleep: a join step hands out its
-// loops microseconds apart, and the steps follow each other within a millisecond or so.
+// loops microseconds apart, and the steps follow each other within a millisecond or so. Waking
+// the helpers costs the calling thread tens of microseconds each time.
 constexpr std::chrono::microseconds spin_time{500};
 
 constexpr std::uint64_t most_ranges = 0xffff;
@@ -68,8 +69,13 @@ void step_team::run(std::size_t count, std::size_t grain, job_call call, const v
         wake_.notify_all();
     }
     take_ranges(loop);
-    while (done_.load(std::memory_order_acquire) != ranges)
+    // A helper still at a range may have lost its core to another thread: yielding now and
+    // then lets it have one back soon on a busy machine.
+    for (unsigned spins = 1; done_.load(std::memory_order_acquire) != ranges; ++spins) {
         pause();
+        if (spins % 64 == 0)
+            std::this_thread::yield();
+    }
 }
 
 void step_team::take_ranges(std::uint32_t loop)
@@ -98,8 +104,10 @@ void step_team::serve()
             if (stopping_.load(std::memory_order_relaxed))
                 return;
             pause();
-            if (spins % 256 == 0 &&
-                std::chrono::steady_clock::now() - waiting_since > spin_time) {
+            if (spins % 64 != 0)
+                continue;
+            std::this_thread::yield();
+            if (std::chrono::steady_clock::now() - waiting_since > spin_time) {
                 std::unique_lock<std::mutex> lock(sleep_mutex_);
                 sleepers_.fetch_add(1);
                 wake_.wait(lock, [&] {
