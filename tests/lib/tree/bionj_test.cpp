@@ -622,7 +622,7 @@ void on_cores(int cores, Body body)
 } // namespace
 
 // A run of this size shares the rows of each step among a team of threads: the tree, as
-// text, as a tree and as splits, must not depend on how many there are.
+// text and as a tree, must not depend on how many there are.
 TEST(Bionj, TheTreeDoesNotDependOnTheNumberOfThreads)
 {
     if (phylokit::usable_cores() < 2)
