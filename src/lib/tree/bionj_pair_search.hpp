@@ -62,8 +62,8 @@ class __attribute__((visibility("hidden"))) pair_search {
     void scan_row(const bionj_state& s, std::size_t i);
     void scan_rows(const bionj_state& s, const std::size_t* rows, std::size_t count,
                    step_team& team);
-    bool choose_by_estimates(bionj_state& s, double r_minus_2, step_team& team,
-                             pair_choice& choice, bool& found);
+    bool choose_by_estimates(bionj_state& s, double r_minus_2, step_team& team, pair_choice& choice,
+                             bool& found);
 
     std::vector<double> sigma_;       // each slot's sum over r - 2, this step
     std::vector<double> last_sigma_;  // the same, the step before

@@ -65,7 +65,10 @@ void step_team::run(std::size_t count, std::size_t grain, job_call call, const v
     // asleep and wakes it, or it sees the new loop before it sleeps.
     ticket_.store(std::uint64_t(loop) << 32 | ranges << 16);
     if (sleepers_.load() > 0) {
-        { const std::lock_guard<std::mutex> lock(sleep_mutex_); }
+        // A helper counts itself asleep holding the lock, which it lets go only as it waits:
+        // taking the lock once makes sure that it waits by now, and so hears the call.
+        sleep_mutex_.lock();
+        sleep_mutex_.unlock();
         wake_.notify_all();
     }
     take_ranges(loop);
@@ -110,9 +113,8 @@ void step_team::serve()
             if (std::chrono::steady_clock::now() - waiting_since > spin_time) {
                 std::unique_lock<std::mutex> lock(sleep_mutex_);
                 sleepers_.fetch_add(1);
-                wake_.wait(lock, [&] {
-                    return stopping_.load() || loop_of(ticket_.load()) != seen;
-                });
+                wake_.wait(lock,
+                           [&] { return stopping_.load() || loop_of(ticket_.load()) != seen; });
                 sleepers_.fetch_sub(1);
             }
         }

@@ -40,8 +40,7 @@ class __attribute__((visibility("hidden"))) step_team {
     // [0, count), on the threads of the team, and returns once all have run. With one thread,
     // or no more than `grain` indices, the calling thread runs job(0, count) itself. The job
     // must not throw.
-    template <class Job>
-    void for_each_range(std::size_t count, std::size_t grain, const Job& job)
+    template <class Job> void for_each_range(std::size_t count, std::size_t grain, const Job& job)
     {
         if (helpers_.empty() || count <= grain) {
             if (count > 0)
@@ -54,8 +53,7 @@ class __attribute__((visibility("hidden"))) step_team {
   private:
     using job_call = void (*)(const void* job, std::size_t begin, std::size_t end);
 
-    template <class Job>
-    static void call_job(const void* job, std::size_t begin, std::size_t end)
+    template <class Job> static void call_job(const void* job, std::size_t begin, std::size_t end)
     {
         (*static_cast<const Job*>(job))(begin, end);
     }

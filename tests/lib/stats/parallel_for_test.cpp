@@ -113,9 +113,8 @@ TEST(ParallelFor, AJobKnowsItRunsInALoop)
             return [&](unsigned long, loop_state&) {
                 inside += phylokit::in_parallel_job();
                 parallel_for(2, 2, [&] {
-                    return [&](unsigned long, loop_state&) {
-                        inside += phylokit::in_parallel_job();
-                    };
+                    return
+                        [&](unsigned long, loop_state&) { inside += phylokit::in_parallel_job(); };
                 });
                 inside += phylokit::in_parallel_job();
             };

@@ -600,8 +600,7 @@ tMatrix<double> large_random_matrix(std::size_t n, unsigned seed)
 
 // Runs `body` with the calling thread allowed only the first `cores` of the cores it may use,
 // which is what the run takes as its number of threads; the old set is restored afterwards.
-template <class Body>
-void on_cores(int cores, Body body)
+template <class Body> void on_cores(int cores, Body body)
 {
     cpu_set_t all;
     CPU_ZERO(&all);
@@ -704,9 +703,8 @@ TEST(Bionj, ARunInsideAParallelLoopStartsNoThreads)
     EXPECT_GT(alone.threads, 1);
     thread_counting_sink in_loop;
     phylokit::parallel_for(1, 1, [&] {
-        return [&](unsigned long, phylokit::loop_state&) {
-            phylokit::bionj(m, names, out, in_loop);
-        };
+        return
+            [&](unsigned long, phylokit::loop_state&) { phylokit::bionj(m, names, out, in_loop); };
     });
     EXPECT_EQ(in_loop.threads, 1);
 }
