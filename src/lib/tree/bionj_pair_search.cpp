@@ -33,11 +33,11 @@ namespace {
 // The start of the bound on the criterion: the largest single-precision value.
 constexpr double criterion_bound = 3.4028234663852886e38;
 
-// The fewest slots for which the rows waiting to be scanned are taken in batches, and the rows
-// of a batch: enough for the threads of a team to share, few enough that hardly a row is
+// The fewest slots for which a team takes the rows waiting to be scanned in batches, and the
+// rows of a batch per thread: enough for the threads to share, few enough that hardly a row is
 // scanned that a single row at a time would have left alone.
 constexpr std::size_t batched_slots = 1024;
-constexpr std::size_t scan_batch = 32;
+constexpr std::size_t batch_per_thread = 2;
 
 // S_i of every slot, exactly: the distances to every other active slot in ascending order,
 // that is first row i (the slots below), then column i (the slots above). The triangle is read
@@ -366,12 +366,14 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, step_tea
             waiting_.push_back(i);
     }
     // Lowest floor first, from a heap: once the smallest estimate has fallen, most of the
-    // waiting rows lie out of reach, and they are never put in order. In a large matrix the
-    // rows are taken a batch at a time, every row of a batch within reach of the smallest
-    // estimate before it, so that the team scans them side by side. A row scanned beyond need
-    // only gets a truer floor. The batch follows the matrix alone, never the number of threads,
-    // so that every run reads the same rows.
-    const std::size_t batch = slots >= batched_slots ? scan_batch : 1;
+    // waiting rows lie out of reach, and they are never put in order. With a team on a large
+    // matrix the rows are taken a batch at a time, every row of a batch within reach of the
+    // smallest estimate before it, so that the threads scan them side by side. A row scanned
+    // beyond need only gets a truer floor, which is still a floor: the rows out of reach of the
+    // final smallest estimate hold no estimate within the limit below, so the open pairs, and
+    // the pair chosen, are those of one row at a time.
+    const std::size_t batch =
+        slots >= batched_slots && team.size() > 1 ? batch_per_thread * team.size() : 1;
     const auto higher = [this](std::size_t x, std::size_t y) { return lower_[x] > lower_[y]; };
     std::make_heap(waiting_.begin(), waiting_.end(), higher);
     bool beyond_reach = false;
