@@ -671,16 +671,24 @@ TEST(Bionj, CancellingALargeRunWritesNothing)
 
 namespace {
 
+// The threads of the process now: the run's own ones and any that the test's surroundings keep
+// (a sanitizer's, for one).
+int process_threads()
+{
+    int threads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        static_cast<void>(entry);
+        ++threads;
+    }
+    return threads;
+}
+
 // Stops a run at its first step, having counted the threads of the process then.
 class thread_counting_sink : public ProgressSink {
   public:
     bool update(unsigned long, const std::string&) override
     {
-        threads = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-            static_cast<void>(entry);
-            ++threads;
-        }
+        threads = process_threads();
         return false;
     }
     int threads = 0;
@@ -697,14 +705,15 @@ TEST(Bionj, ARunInsideAParallelLoopStartsNoThreads)
     const std::size_t n = 1050;
     const tMatrix<double> m = large_random_matrix(n, 5);
     const std::vector<std::string> names = numbered_names(n);
+    const int before = process_threads();
     std::ostringstream out;
     thread_counting_sink alone;
     phylokit::bionj(m, names, out, alone);
-    EXPECT_GT(alone.threads, 1);
+    EXPECT_GT(alone.threads, before);
     thread_counting_sink in_loop;
     phylokit::parallel_for(1, 1, [&] {
         return
             [&](unsigned long, phylokit::loop_state&) { phylokit::bionj(m, names, out, in_loop); };
     });
-    EXPECT_EQ(in_loop.threads, 1);
+    EXPECT_EQ(in_loop.threads, before);
 }
