@@ -1,9 +1,9 @@
 // Matrix text at the speed of memory: the writers of the distance matrix (helixor's own layout in
 // scientific notation, PHYLIP's, CSV) on 5,000 x 5,000 distances, and of the CBC count matrix on
-// 20,000 x 20,000 counts below 256, each written to a stream that discards the text, in GB of
-// text per second and, for the count matrix, the heap held while writing beyond the counts
-// (a few blocks of text). The rows are formatted on all cores; run it pinned (taskset) to see
-// it on fewer.
+// 20,000 x 20,000 counts below 256 (in cells of one byte, as pairSens holds them, and of four),
+// each written to a stream that discards the text, in GB of text per second and, for the count
+// matrix, the heap held while writing beyond the counts (a few blocks of text). The rows are
+// formatted on all cores; run it pinned (taskset) to see it on fewer.
 
 #include "count_matrix_text.hpp"
 #include "count_triangle.hpp"
@@ -15,6 +15,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <streambuf>
@@ -115,32 +116,65 @@ BENCHMARK(distance_matrix_text)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
 
 constexpr unsigned long count_records = 20000;
 
-void count_matrix_text(benchmark::State& state)
+// The counts of count_records records in cells of `Cell`, made once.
+template <class Cell> const phylokit::basic_count_triangle<Cell>& generated_counts()
 {
-    static const phylokit::count_triangle counts = [] {
-        phylokit::count_triangle t(count_records);
+    static const phylokit::basic_count_triangle<Cell> counts = [] {
+        phylokit::basic_count_triangle<Cell> t(count_records);
         std::mt19937 random(5);
         std::uniform_int_distribution<unsigned> cbcs(0, 40);
         for (unsigned long i = 0; i < count_records; ++i) {
-            phylokit::count_triangle::count* row = t.row(i);
+            Cell* row = t.row(i);
             for (unsigned long j = i + 1; j < count_records; ++j)
-                row[j - i - 1] = cbcs(random);
+                row[j - i - 1] = static_cast<Cell>(cbcs(random));
         }
         return t;
     }();
+    return counts;
+}
+
+// The count matrix from cells of state.range(0) bytes: one, as pairSens holds counts below 256,
+// or four, as it held them before it chose the narrowest cells.
+void count_matrix_text(benchmark::State& state)
+{
     const std::vector<std::string> names = names_of(count_records);
     const std::vector<name_range> ranges = ranges_of(names);
     counting_sink sink(true);
-    const std::size_t before = heap_in_use();
+    const auto write = [&](const auto& counts) {
+        const std::size_t before = heap_in_use();
+        for (auto _ : state) {
+            std::ostream out(&sink);
+            phylokit::write_count_matrix(out, counts, ranges.begin(), ranges.end());
+        }
+        state.counters["MB_held_writing"] =
+            static_cast<double>(sink.most_heap > before ? sink.most_heap - before : 0) / 1e6;
+    };
+    if (state.range(0) == 1)
+        write(generated_counts<std::uint8_t>());
+    else
+        write(generated_counts<std::uint32_t>());
+    set_rate(state, sink);
+}
+BENCHMARK(count_matrix_text)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same counts in PHYLIP's layout, in cells of one byte as pairSens holds them; its rows are
+// gathered from the triangle through the count of each pair (the names shortened to PHYLIP's
+// field of 10 characters).
+void count_matrix_phylip_text(benchmark::State& state)
+{
+    const phylokit::basic_count_triangle<std::uint8_t>& counts = generated_counts<std::uint8_t>();
+    std::vector<std::string> names;
+    for (unsigned long i = 0; i < count_records; ++i)
+        names.push_back("t" + std::to_string(i + 1));
+    const auto cell = [&counts](unsigned long i, unsigned long j) { return counts(i, j); };
+    counting_sink sink;
     for (auto _ : state) {
         std::ostream out(&sink);
-        phylokit::write_count_matrix(out, counts, ranges.begin(), ranges.end());
+        phylokit::write_phylip_matrix(out, names, cell);
     }
     set_rate(state, sink);
-    state.counters["MB_held_writing"] =
-        static_cast<double>(sink.most_heap > before ? sink.most_heap - before : 0) / 1e6;
 }
-BENCHMARK(count_matrix_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(count_matrix_phylip_text)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

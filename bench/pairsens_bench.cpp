@@ -1,10 +1,11 @@
 // CBC counting on a generated alignment of 2,000 records x 400 columns with about 100 base pairs
 // each (generated_alignment.hpp): pairwise_counts (each record's pairs enumerated once, every
 // record coded as one byte per pair column and counted by lookup, all cores, into a triangle of
-// counts), and compute_distance (the same, then the n x n matrix of doubles) on all cores and on
-// one, against the literal rescan (both records' pairs enumerated with get_next_brace_pair for
-// every pair of records, the classifier asked for every shared pair). Prints seconds and
-// shared-pair classifications per second of each, and the speed-up.
+// counts in the narrowest cells that hold them, one byte here), and compute_distance (the same,
+// then the n x n matrix of doubles) on all cores and on one, against the literal rescan (both
+// records' pairs enumerated with get_next_brace_pair for every pair of records, the classifier
+// asked for every shared pair). Prints seconds and shared-pair classifications per second of each,
+// and the speed-up.
 //
 // Then the pairSens runs on the same file, reading and printing included: the plain matrix
 // against the hemi-CBC matrix, the order-free matrix and the groups (each should take at most
@@ -19,6 +20,7 @@
 #include "cbcs.hpp"
 #include "column_selection.hpp"
 #include "compared_pair_sensor.hpp"
+#include "count_cell.hpp"
 #include "generated_alignment.hpp"
 #include "marna_parser.hpp"
 #include "pair_iterator.hpp"
@@ -113,23 +115,30 @@ void counted(benchmark::State& state, unsigned threads, double& seconds)
 
 double triangle_seconds = 0;
 
+// In the narrowest cells that hold the most base pairs of a record, as pairSens counts.
 void pairwise_counts_all_cores(benchmark::State& state)
 {
     const sequence_list& list = alignment().list();
-    phylokit::count_triangle counts;
+    const std::size_t most = phylokit::most_counted_pairs(view(list), phylokit::column_selection());
     double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        counts = phylokit::pairwise_counts(view(list), PairSensor());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    bool same = true;
+    phylokit::with_count_cell(most, [&](auto cell) {
+        phylokit::basic_count_triangle<decltype(cell)> counts;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            counts = phylokit::pairwise_counts<decltype(cell)>(view(list), PairSensor());
+            total +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        same = counts.size() == rescan_matrix.rows;
+        for (unsigned long i = 0; same && i < counts.size(); ++i)
+            for (unsigned long j = 0; j < counts.size(); ++j)
+                same = same && counts(i, j) == rescan_matrix(i, j);
+    });
     triangle_seconds = total / static_cast<double>(state.iterations());
-    bool same = counts.size() == rescan_matrix.rows;
-    for (unsigned long i = 0; same && i < counts.size(); ++i)
-        for (unsigned long j = 0; j < counts.size(); ++j)
-            same = same && counts(i, j) == rescan_matrix(i, j);
     if (!rescan_matrix.cells.empty() && !same)
         state.SkipWithError("the counts differ from the rescan's");
+    state.counters["cell_bytes"] = static_cast<double>(phylokit::count_cell_bytes(most));
     state.counters["seconds"] = triangle_seconds;
     state.counters["classifications_per_s"] = static_cast<double>(shared_pairs) / triangle_seconds;
 }

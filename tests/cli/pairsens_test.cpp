@@ -415,15 +415,16 @@ TEST(PairsensCli, EveryMatrixReadsBackIntoPairgrove)
                      "'AF-1_=_clone_3':2.375):0.125,'\xC3\x96lbaum_(1)':-0.2625);\n");
 }
 
-// 40,000 records need 3.2 GB of counts: within the machine's memory, so the size guard lets them
-// through, but beyond the address space the shell grants here, so the allocation itself fails.
+// 64,000 records without base pairs need 2 GB of counts of one byte: within the machine's memory,
+// so the size guard lets them through, but beyond the address space the shell grants here, so
+// the allocation itself would fail.
 TEST(PairsensCli, AnAllocationFailureIsARejectionNotACrash)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
     std::string alignment;
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 64000; ++i)
         alignment += ">s\nA\n.\n";
     temp_file file(alignment);
     const cli_result r = run_shell(
@@ -431,8 +432,8 @@ TEST(PairsensCli, AnAllocationFailureIsARejectionNotACrash)
     // The matrix is refused before it is allocated, for what the address-space limit leaves.
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    const std::string start = "The input holds 40000 records; their 40000 by 40000 matrix would "
-                              "need 3052 MB of memory, more than the ";
+    const std::string start = "The input holds 64000 records; their 64000 by 64000 matrix would "
+                              "need 1953 MB of memory, more than the ";
     EXPECT_EQ(r.err.substr(0, start.size()), start);
     EXPECT_NE(r.err.find(" MB that this process may still take (ulimit -v). The groups "),
               std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "dnamapper.hpp"
 #include "fixed_matrix.hpp"
+#include "parallel_for.hpp"
 #include "parsed_sequence.hpp"
 #include "range_text.hpp"
 
@@ -105,11 +106,16 @@ class AlignCode {
     // names. Every record with characters must have as many as the first such record; records
     // before it may be empty (and become gaps). No records give the empty alignment. Throws
     // std::runtime_error "Alignment broken, sequences have different size", leaving the
-    // alignment unchanged, when the lengths differ.
+    // alignment unchanged, when the lengths differ. Long alignments are coded on all cores, a
+    // record at a time per thread; the records are only read.
     template <class Pos> void read_sequences(const std::list<sequence<Pos>>& records);
 
   private:
     template <class Derived, class Code> class basic_iterator;
+
+    // A thread is worth starting for coding about this many characters (a few tenths of a
+    // millisecond).
+    static constexpr double characters_per_thread = 2e5;
 
     void write(unsigned long s, unsigned long p, std::size_t& cursor, code_type v);
     void write_reference(unsigned long p, code_type v);
@@ -327,31 +333,37 @@ template <class Pos> void AlignCode::read_sequences(const std::list<sequence<Pos
     }
     clear_resize(records.size(), sites);
 
-    auto record = records.begin();
+    std::vector<const sequence<Pos>*> ordered;
+    ordered.reserve(records.size());
+    for (const sequence<Pos>& record : records)
+        ordered.push_back(&record);
+
     unsigned long filled =
-        walk_codes(*record, sites, [this](unsigned long p, code_type c) { reference_[p] = c; });
+        walk_codes(*ordered[0], sites, [this](unsigned long p, code_type c) { reference_[p] = c; });
     for (; filled < sites; ++filled)
         reference_[filled] = DNAMapper::gap_code;
 
-    unsigned long k = 0;
-    for (const sequence<Pos>& r : records)
-        sequence_names_[k++] = range_text(r.name);
-
-    // One list is built at a time and copied at its exact size.
-    difference_list found;
-    for (k = 0, ++record; record != records.end(); ++k, ++record) {
-        found.clear();
-        count_matrix& counts = matrices_[k];
-        auto add = [this, &found, &counts](unsigned long p, code_type c) {
-            const code_type r = reference_[p];
-            if (c != r)
-                found.emplace_back(p, c);
-            ++counts(r, c);
+    // Every record is coded by one thread, into its own name, list and table, on all cores.
+    // Each thread builds a list in its own scratch and copies it at its exact size.
+    const double characters = static_cast<double>(ordered.size()) * static_cast<double>(sites);
+    parallel_for(ordered.size(), threads_for(characters, characters_per_thread), [&] {
+        return [&, found = difference_list()](unsigned long k, loop_state&) mutable {
+            sequence_names_[k] = range_text(ordered[k]->name);
+            if (k == 0)
+                return;
+            found.clear();
+            count_matrix& counts = matrices_[k - 1];
+            auto add = [this, &found, &counts](unsigned long p, code_type c) {
+                const code_type r = reference_[p];
+                if (c != r)
+                    found.emplace_back(p, c);
+                ++counts(r, c);
+            };
+            for (unsigned long p = walk_codes(*ordered[k], sites, add); p < sites; ++p)
+                add(p, DNAMapper::gap_code);
+            differences_[k - 1].assign(found.begin(), found.end());
         };
-        for (unsigned long p = walk_codes(*record, sites, add); p < sites; ++p)
-            add(p, DNAMapper::gap_code);
-        differences_[k].assign(found.begin(), found.end());
-    }
+    });
 }
 
 } // namespace phylokit

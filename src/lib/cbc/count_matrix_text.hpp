@@ -28,13 +28,14 @@ namespace phylokit {
 // The rows are formatted in blocks on all cores and written in order as they are done
 // (write_row_blocks); no n by n matrix and no whole text is made. A stream error stops the
 // writing and stays in the stream's state.
-template <class NameIterator>
-std::ostream& write_count_matrix(std::ostream& out, const count_triangle& counts,
+template <class Cell, class NameIterator>
+std::ostream& write_count_matrix(std::ostream& out, const basic_count_triangle<Cell>& counts,
                                  NameIterator first, NameIterator last);
 
 // The same text as a string, made in place at its full size.
-template <class NameIterator>
-std::string count_matrix_text(const count_triangle& counts, NameIterator first, NameIterator last);
+template <class Cell, class NameIterator>
+std::string count_matrix_text(const basic_count_triangle<Cell>& counts, NameIterator first,
+                              NameIterator last);
 
 namespace detail {
 
@@ -113,10 +114,11 @@ class count_cells {
 // The text of write_count_matrix. The counts left of the diagonal of a row are a column of the
 // triangle each; a block of rows gathers them first, a piece of each row of the triangle at a
 // time, as row by row every one of them would be a read from another part of memory.
-class count_matrix_writer {
+template <class Cell> class count_matrix_writer {
   public:
     template <class NameIterator>
-    count_matrix_writer(const count_triangle& counts, NameIterator first, NameIterator last)
+    count_matrix_writer(const basic_count_triangle<Cell>& counts, NameIterator first,
+                        NameIterator last)
         : counts_(counts), cells_(counts.largest())
     {
         for (NameIterator name = first; name != last; ++name) {
@@ -141,15 +143,15 @@ class count_matrix_writer {
     }
 
     // Appends rows first ... end - 1 to `text`; `band` is scratch space of the formatting thread.
-    void append_rows(unsigned long first, unsigned long end,
-                     std::vector<count_triangle::count>& band, std::string& text) const
+    void append_rows(unsigned long first, unsigned long end, std::vector<Cell>& band,
+                     std::string& text) const
     {
         const unsigned long rows = end - first;
         band.resize(static_cast<std::size_t>(rows) * end);
         // band[c * rows + r - first] = the count of c and r, for every c < r of the block.
         for (unsigned long c = 0; c + 1 < end; ++c) {
             const unsigned long from = std::max(c + 1, first);
-            const count_triangle::count* row = counts_.row(c) + (from - c - 1);
+            const Cell* row = counts_.row(c) + (from - c - 1);
             std::copy(row, row + (end - from), band.data() + c * rows + (from - first));
         }
         const std::size_t start = text.size();
@@ -162,8 +164,7 @@ class count_matrix_writer {
 
   private:
     // Writes row r at `at`, its counts left of the diagonal taken from left[c * stride].
-    char* put_row(unsigned long r, const count_triangle::count* left, unsigned long stride,
-                  char* at) const
+    char* put_row(unsigned long r, const Cell* left, unsigned long stride, char* at) const
     {
         const unsigned long n = counts_.size();
         const std::string& name = names_[r];
@@ -175,14 +176,14 @@ class count_matrix_writer {
         for (unsigned long c = 0; c < r; ++c)
             at = cells_.put(left[c * stride], at);
         at = cells_.put(0, at);
-        const count_triangle::count* right = counts_.row(r);
+        const Cell* right = counts_.row(r);
         for (unsigned long c = r + 1; c < n; ++c)
             at = cells_.put(right[c - r - 1], at);
         *at++ = '\n';
         return at;
     }
 
-    const count_triangle& counts_;
+    const basic_count_triangle<Cell>& counts_;
     count_cells cells_;
     std::vector<std::string> names_;
     std::size_t name_width_ = 0;
@@ -190,30 +191,31 @@ class count_matrix_writer {
 
 } // namespace detail
 
-template <class NameIterator>
-std::ostream& write_count_matrix(std::ostream& out, const count_triangle& counts,
+template <class Cell, class NameIterator>
+std::ostream& write_count_matrix(std::ostream& out, const basic_count_triangle<Cell>& counts,
                                  NameIterator first, NameIterator last)
 {
-    const detail::count_matrix_writer writer(counts, first, last);
+    const detail::count_matrix_writer<Cell> writer(counts, first, last);
     const std::string count_line = writer.count_line();
     out.write(count_line.data(), static_cast<std::streamsize>(count_line.size()));
     write_row_blocks(out, counts.size(), writer.longest_row(), 0, [&writer] {
-        return [&writer, band = std::vector<count_triangle::count>()](
-                   unsigned long first_row, unsigned long end_row, std::string& text) mutable {
+        return [&writer, band = std::vector<Cell>()](unsigned long first_row, unsigned long end_row,
+                                                     std::string& text) mutable {
             writer.append_rows(first_row, end_row, band, text);
         };
     });
     return out;
 }
 
-template <class NameIterator>
-std::string count_matrix_text(const count_triangle& counts, NameIterator first, NameIterator last)
+template <class Cell, class NameIterator>
+std::string count_matrix_text(const basic_count_triangle<Cell>& counts, NameIterator first,
+                              NameIterator last)
 {
-    const detail::count_matrix_writer writer(counts, first, last);
+    const detail::count_matrix_writer<Cell> writer(counts, first, last);
     std::string text;
     text.reserve(writer.size());
     text = writer.count_line();
-    std::vector<count_triangle::count> band;
+    std::vector<Cell> band;
     std::string block;
     const unsigned long n = counts.size();
     const unsigned long block_rows = rows_per_block(writer.longest_row());

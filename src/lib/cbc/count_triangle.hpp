@@ -1,22 +1,28 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace phylokit {
 
 // The counts of every two of n records, each pair of records held once: the cells right of the
-// diagonal of an n by n matrix, row after row, in 32 bits. That is an eighth of the memory of
-// the whole matrix in doubles. The diagonal is 0 and the matrix symmetric, so nothing is lost.
-class count_triangle {
+// diagonal of an n by n matrix, row after row, each an unsigned `Cell`. With 32-bit cells that is
+// an eighth of the memory of the whole matrix in doubles, with 8-bit cells a thirty-second. The
+// diagonal is 0 and the matrix symmetric, so nothing is lost.
+//
+// A count is read out as a `count`, whatever the cell: comparing or adding counts then never
+// wraps at the width of a narrow cell, and a count of 8 bits is never taken for a character.
+template <class Cell> class basic_count_triangle {
   public:
+    using cell = Cell;
     using count = std::uint32_t;
 
-    count_triangle() = default;
+    basic_count_triangle() = default;
 
     // n records, every count 0.
-    explicit count_triangle(unsigned long n)
+    explicit basic_count_triangle(unsigned long n)
         : n_(n), cells_(n < 2 ? 0 : static_cast<std::size_t>(n) * (n - 1) / 2, 0)
     {
     }
@@ -35,8 +41,8 @@ class count_triangle {
 
     // Row i's cells right of the diagonal: the count of records i and j at [j - i - 1], for j
     // from i + 1 to n - 1.
-    count* row(unsigned long i) { return cells_.data() + row_start(i); }
-    const count* row(unsigned long i) const { return cells_.data() + row_start(i); }
+    Cell* row(unsigned long i) { return cells_.data() + row_start(i); }
+    const Cell* row(unsigned long i) const { return cells_.data() + row_start(i); }
 
     // The largest count, 0 for fewer than two records.
     count largest() const
@@ -51,7 +57,10 @@ class count_triangle {
     }
 
     unsigned long n_ = 0;
-    std::vector<count> cells_;
+    std::vector<Cell> cells_;
 };
+
+// The triangle of 32-bit cells, which holds any count.
+using count_triangle = basic_count_triangle<std::uint32_t>;
 
 } // namespace phylokit

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "alignment_pairs.hpp"
-#include "count_triangle.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -146,9 +145,11 @@ inline double pair_column_work(const pair_column_codes& coded)
 //
 // For each pair column of record i, one pass over the later records' bytes there adds 1 where
 // a byte has a bit of i's mask: no branch per record, and the compiler turns the pass into
-// vector instructions. The byte tallies are added to the row before they can overflow.
-inline void count_pair_column_row(const pair_column_codes& coded, unsigned long i,
-                                  count_triangle::count* row, unsigned char* tally)
+// vector instructions. The byte tallies are added to the row before they can overflow; the row's
+// cells must hold the count of i's pair columns.
+template <class Cell>
+void count_pair_column_row(const pair_column_codes& coded, unsigned long i, Cell* row,
+                           unsigned char* tally)
 {
     const unsigned long n = coded.records;
     const std::size_t later = n - 1 - i;
@@ -181,9 +182,9 @@ inline void count_pair_column_row(const pair_column_codes& coded, unsigned long 
 
 // count_pair_column_row for the two ratings of codes made with a second mask: `row` by the
 // first, `second_row` by the second, in one pass over the later records' bytes.
-inline void count_pair_column_rows(const pair_column_codes& coded, unsigned long i,
-                                   count_triangle::count* row, count_triangle::count* second_row,
-                                   unsigned char* tally, unsigned char* second_tally)
+template <class Cell>
+void count_pair_column_rows(const pair_column_codes& coded, unsigned long i, Cell* row,
+                            Cell* second_row, unsigned char* tally, unsigned char* second_tally)
 {
     const unsigned long n = coded.records;
     const std::size_t later = n - 1 - i;

@@ -2,6 +2,7 @@
 
 #include "alignment_pairs.hpp"
 #include "column_selection.hpp"
+#include "count_cell.hpp"
 #include "count_triangle.hpp"
 #include "matrix_memory.hpp"
 #include "pair_column_codes.hpp"
@@ -10,9 +11,12 @@
 #include "tMatrix.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,37 +47,64 @@ template <class View, class Classifier>
 void compute_distance(const View& view, tMatrix<double>& matrix, const Classifier& classifier,
                       ProgressSink& progress);
 
-// The counts of compute_distance, each pair of records held once in 32 bits: an eighth of the
-// memory of the matrix. Throws as compute_distance does, for the triangle's size; reports to
-// `progress` as it does and, when that answers false, returns an empty triangle.
-template <class View, class Classifier>
-count_triangle pairwise_counts(const View& view, const Classifier& classifier);
-template <class View, class Classifier>
-count_triangle pairwise_counts(const View& view, const Classifier& classifier,
-                               ProgressSink& progress);
+// The counts of compute_distance, each pair of records held once in a `Cell`: in 32 bits an
+// eighth of the memory of the matrix. A narrower Cell must hold most_counted_pairs(view,
+// columns), as with_count_cell chooses it. Throws as compute_distance does, for the triangle's
+// size; reports to `progress` as it does and, when that answers false, returns an empty
+// triangle.
+template <class Cell = std::uint32_t, class View, class Classifier>
+basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& classifier);
+template <class Cell = std::uint32_t, class View, class Classifier>
+basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& classifier,
+                                           ProgressSink& progress);
 
 // The same counts over the base pairs whose two columns are both in `columns` only.
+template <class Cell = std::uint32_t, class View, class Classifier>
+basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& classifier,
+                                           const column_selection& columns, ProgressSink& progress);
+
+// The same counts in the narrowest cells that hold the most base pairs of a record
+// (most_counted_pairs, with_count_cell), found as the records' base pairs are enumerated for the
+// counting: most often one byte a pair of records. Throws and reports as pairwise_counts does,
+// for the triangle in those cells.
 template <class View, class Classifier>
-count_triangle pairwise_counts(const View& view, const Classifier& classifier,
-                               const column_selection& columns, ProgressSink& progress);
+any_count_triangle narrowest_pairwise_counts(const View& view, const Classifier& classifier,
+                                             const column_selection& columns,
+                                             ProgressSink& progress);
+
+// The most base pairs of one record of `view` whose two columns are both in `columns`: no count
+// of two records (of CBCs, of hemi-CBCs, of base pairs compared, by any classifier) exceeds it,
+// as every shared base pair adds at most one. Known before counting, it chooses the cells of the
+// triangle (with_count_cell).
+template <class View>
+std::size_t most_counted_pairs(const View& view, const column_selection& columns);
 
 // The counts of two classifiers over the same base pairs, `first`'s and `second`'s, as two calls
 // of pairwise_counts would make them but in one pass over the records where both classifiers'
 // ratings fall into few classes together (as those of a CBC classifier and of
 // compared_pair_sensor do). Throws as pairwise_counts does; reports to `progress` as it does
 // and, when that answers false, returns two empty triangles.
-template <class View, class First, class Second>
-std::pair<count_triangle, count_triangle>
+template <class Cell = std::uint32_t, class View, class First, class Second>
+std::pair<basic_count_triangle<Cell>, basic_count_triangle<Cell>>
 pairwise_counts_of_both(const View& view, const First& first, const Second& second,
                         const column_selection& columns, ProgressSink& progress);
 
 namespace detail {
 
+// The most pairs of one record of `all` (see most_counted_pairs).
+template <class Column> std::size_t most_pairs_of_a_record(const alignment_pairs<Column>& all)
+{
+    std::size_t most = 0;
+    for (std::size_t r = 0; r + 1 < all.first.size(); ++r)
+        most = std::max(most, all.first[r + 1] - all.first[r]);
+    return most;
+}
+
 // Calls body(count_row, threads) with a function that counts one row of the triangle of the
 // enumerated pairs, count_row(i, worker, row): record i against every later record into `row`
-// (n - 1 - i cells right of i's diagonal, which hold 0), with `worker` below `threads` telling
-// the threads apart (see for_each_row). `threads` 0 lets the size of the work decide. Returns
-// what body returns.
+// (n - 1 - i cells right of i's diagonal, which hold 0, of any unsigned type that holds
+// most_pairs_of_a_record), with `worker` below `threads` telling the threads apart (see
+// for_each_row). `threads` 0 lets the size of the work decide. Returns what body returns.
 //
 // The records are coded by pair column and counted by lookup (see pair_column_codes) when the
 // classifier's ratings fall into few enough classes, as those of the CBC classifiers do; else
@@ -99,7 +130,7 @@ bool with_row_counter(const alignment_pairs<Column>& all, const Classifier& clas
                 threads = threads_for(pair_column_work(coded), 3e7);
             std::vector<unsigned char> tallies(static_cast<std::size_t>(threads) * n);
             return body(
-                [&](unsigned long i, unsigned worker, count_triangle::count* row) {
+                [&](unsigned long i, unsigned worker, auto* row) {
                     count_pair_column_row(coded, i, row,
                                           tallies.data() + static_cast<std::size_t>(worker) * n);
                 },
@@ -107,16 +138,16 @@ bool with_row_counter(const alignment_pairs<Column>& all, const Classifier& clas
         }
     }
 
-    // Counts never exceed the pairs of one record, far below 2^32 for any record that fits
-    // in memory.
+    // Counts never exceed the pairs of one record, which the row's cells hold.
     const coded_pair<Column>* pairs = all.pairs.data();
     const std::size_t* first = all.first.data();
     const auto rows_with = [&](const auto& rate) {
-        return [&, rate](unsigned long i, unsigned, count_triangle::count* row) {
+        return [&, rate](unsigned long i, unsigned, auto* row) {
+            using cell = std::remove_pointer_t<decltype(row)>;
             for (unsigned long j = i + 1; j < n; ++j)
-                row[j - i - 1] = static_cast<count_triangle::count>(
-                    count_shared(pairs + first[i], pairs + first[i + 1], pairs + first[j],
-                                 pairs + first[j + 1], rate));
+                row[j - i - 1] =
+                    static_cast<cell>(count_shared(pairs + first[i], pairs + first[i + 1],
+                                                   pairs + first[j], pairs + first[j + 1], rate));
         };
     };
     if (codes <= max_table_codes) {
@@ -141,8 +172,8 @@ bool with_row_counter(const alignment_pairs<Column>& all, const Classifier& clas
 // Fills `counts` (zeros) from the enumerated pairs, as with_row_counter counts them. Reports
 // the pairs of records counted to `progress`; returns false, with the counts half made, when it
 // answered false.
-template <class Column, class Classifier>
-bool count_cbcs(const alignment_pairs<Column>& all, count_triangle& counts,
+template <class Column, class Cell, class Classifier>
+bool count_cbcs(const alignment_pairs<Column>& all, basic_count_triangle<Cell>& counts,
                 const Classifier& classifier, unsigned threads, ProgressSink& progress)
 {
     const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
@@ -178,8 +209,7 @@ bool with_both_counter(const alignment_pairs<Column>& all, const First& first, c
                 threads = threads_for(2 * pair_column_work(coded), 3e7);
             std::vector<unsigned char> tallies(2 * static_cast<std::size_t>(threads) * n);
             return body(
-                [&](unsigned long i, unsigned worker, count_triangle::count* row,
-                    count_triangle::count* second_row) {
+                [&](unsigned long i, unsigned worker, auto* row, auto* second_row) {
                     unsigned char* tally =
                         tallies.data() + 2 * static_cast<std::size_t>(worker) * n;
                     count_pair_column_rows(coded, i, row, second_row, tally, tally + n);
@@ -190,8 +220,7 @@ bool with_both_counter(const alignment_pairs<Column>& all, const First& first, c
     return with_row_counter(all, first, threads, [&](const auto& count_first, unsigned t1) {
         return with_row_counter(all, second, t1, [&](const auto& count_second, unsigned t2) {
             return body(
-                [&](unsigned long i, unsigned worker, count_triangle::count* row,
-                    count_triangle::count* second_row) {
+                [&](unsigned long i, unsigned worker, auto* row, auto* second_row) {
                     count_first(i, worker, row);
                     count_second(i, worker, second_row);
                 },
@@ -202,9 +231,9 @@ bool with_both_counter(const alignment_pairs<Column>& all, const First& first, c
 
 // count_cbcs for two classifiers, into `counts` and `second_counts` (zeros), as
 // with_both_counter counts them.
-template <class Column, class First, class Second>
-bool count_both(const alignment_pairs<Column>& all, count_triangle& counts,
-                count_triangle& second_counts, const First& first, const Second& second,
+template <class Column, class Cell, class First, class Second>
+bool count_both(const alignment_pairs<Column>& all, basic_count_triangle<Cell>& counts,
+                basic_count_triangle<Cell>& second_counts, const First& first, const Second& second,
                 unsigned threads, ProgressSink& progress)
 {
     const unsigned long n = static_cast<unsigned long>(all.first.size() - 1);
@@ -219,21 +248,22 @@ bool count_both(const alignment_pairs<Column>& all, count_triangle& counts,
 }
 
 // pairwise_counts on at most `threads` threads (0: as many as the work is worth).
-template <class View, class Classifier>
-count_triangle pairwise_counts_on(const View& view, const Classifier& classifier, unsigned threads,
-                                  ProgressSink& progress,
-                                  const column_selection& columns = column_selection())
+template <class Cell, class View, class Classifier>
+basic_count_triangle<Cell> pairwise_counts_on(const View& view, const Classifier& classifier,
+                                              unsigned threads, ProgressSink& progress,
+                                              const column_selection& columns = column_selection())
 {
     const unsigned long n = view.get_num_sequences();
-    // Half of the n by n cells, of four bytes each.
-    phylokit::refuse_oversized_matrix(n, sizeof(count_triangle::count) / 2, "records");
-    count_triangle counts(n);
+    phylokit::refuse_oversized_triangle(n, sizeof(Cell), "records");
+    basic_count_triangle<Cell> counts(n);
     bool counted = false;
     with_alignment_pairs(view, columns, gap_free_positions::skip, [&](const auto& all) {
+        assert(most_pairs_of_a_record(all) <= std::numeric_limits<Cell>::max() &&
+               "cells that hold every count");
         counted = count_cbcs(all, counts, classifier, threads, progress);
     });
     if (!counted)
-        counts = count_triangle();
+        counts = basic_count_triangle<Cell>();
     return counts;
 }
 
@@ -245,7 +275,8 @@ void compute_distance_on(const View& view, tMatrix<double>& matrix, const Classi
     const unsigned long n = view.get_num_sequences();
     phylokit::refuse_oversized_matrix(n, sizeof(double), "records");
     matrix = tMatrix<double>();
-    const count_triangle counts = pairwise_counts_on(view, classifier, threads, progress);
+    const count_triangle counts =
+        pairwise_counts_on<std::uint32_t>(view, classifier, threads, progress);
     if (counts.size() != n)
         return;
     matrix = tMatrix<double>(n, n);
@@ -279,44 +310,77 @@ void compute_distance(const View& view, tMatrix<double>& matrix, const Classifie
     detail::compute_distance_on(view, matrix, classifier, 0, progress);
 }
 
-template <class View, class Classifier>
-count_triangle pairwise_counts(const View& view, const Classifier& classifier)
+template <class Cell, class View, class Classifier>
+basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& classifier)
 {
     ProgressSink ignored;
-    return detail::pairwise_counts_on(view, classifier, 0, ignored);
+    return detail::pairwise_counts_on<Cell>(view, classifier, 0, ignored);
+}
+
+template <class Cell, class View, class Classifier>
+basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& classifier,
+                                           ProgressSink& progress)
+{
+    return detail::pairwise_counts_on<Cell>(view, classifier, 0, progress);
+}
+
+template <class Cell, class View, class Classifier>
+basic_count_triangle<Cell> pairwise_counts(const View& view, const Classifier& classifier,
+                                           const column_selection& columns, ProgressSink& progress)
+{
+    return detail::pairwise_counts_on<Cell>(view, classifier, 0, progress, columns);
 }
 
 template <class View, class Classifier>
-count_triangle pairwise_counts(const View& view, const Classifier& classifier,
-                               ProgressSink& progress)
+any_count_triangle narrowest_pairwise_counts(const View& view, const Classifier& classifier,
+                                             const column_selection& columns,
+                                             ProgressSink& progress)
 {
-    return detail::pairwise_counts_on(view, classifier, 0, progress);
+    const unsigned long n = view.get_num_sequences();
+    any_count_triangle counts;
+    detail::with_alignment_pairs(
+        view, columns, detail::gap_free_positions::skip, [&](const auto& all) {
+            with_count_cell(detail::most_pairs_of_a_record(all), [&](auto cell) {
+                using Cell = decltype(cell);
+                phylokit::refuse_oversized_triangle(n, sizeof(Cell), "records");
+                basic_count_triangle<Cell> narrow(n);
+                if (detail::count_cbcs(all, narrow, classifier, 0, progress))
+                    counts = std::move(narrow);
+            });
+        });
+    return counts;
 }
 
-template <class View, class Classifier>
-count_triangle pairwise_counts(const View& view, const Classifier& classifier,
-                               const column_selection& columns, ProgressSink& progress)
+template <class View>
+std::size_t most_counted_pairs(const View& view, const column_selection& columns)
 {
-    return detail::pairwise_counts_on(view, classifier, 0, progress, columns);
+    std::size_t most = 0;
+    detail::with_alignment_pairs(
+        view, columns, detail::gap_free_positions::skip,
+        [&most](const auto& all) { most = detail::most_pairs_of_a_record(all); });
+    return most;
 }
 
-template <class View, class First, class Second>
-std::pair<count_triangle, count_triangle>
+template <class Cell, class View, class First, class Second>
+std::pair<basic_count_triangle<Cell>, basic_count_triangle<Cell>>
 pairwise_counts_of_both(const View& view, const First& first, const Second& second,
                         const column_selection& columns, ProgressSink& progress)
 {
+    using triangle = basic_count_triangle<Cell>;
     const unsigned long n = view.get_num_sequences();
-    // Two halves of the n by n cells, of four bytes each.
-    phylokit::refuse_oversized_matrix(n, sizeof(count_triangle::count), "records");
-    std::pair<count_triangle, count_triangle> counts{count_triangle(n), count_triangle(n)};
+    // Two halves of the n by n cells.
+    phylokit::refuse_oversized_matrix(n, sizeof(Cell), "records");
+    std::pair<triangle, triangle> counts{triangle(n), triangle(n)};
     bool counted = false;
     detail::with_alignment_pairs(
         view, columns, detail::gap_free_positions::skip, [&](const auto& all) {
+            assert(detail::most_pairs_of_a_record(all) <= std::numeric_limits<Cell>::max() &&
+                   "cells that hold every count");
             counted =
                 detail::count_both(all, counts.first, counts.second, first, second, 0, progress);
         });
     if (!counted)
-        counts = {count_triangle(), count_triangle()};
+        counts = {triangle(), triangle()};
     return counts;
 }
 

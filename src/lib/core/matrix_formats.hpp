@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The layouts a distance matrix is written in for other programs, beside the tools' own one
@@ -58,18 +60,20 @@ inline void check_phylip_names(const std::vector<std::string>& names)
 
 namespace detail {
 
-inline void append_value(std::string& text, std::uint32_t value, matrix_format)
+// The most characters of a value in CSV: a count's digits, or the shortest text of a double (a
+// sign, 17 digits, the point and an exponent of up to "e-324").
+constexpr std::size_t value_bytes = 24;
+
+inline void append_value(std::string& text, std::uint32_t value)
 {
     char digits[std::numeric_limits<std::uint32_t>::digits10 + 1];
     text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-inline void append_value(std::string& text, double value, matrix_format format)
+inline void append_value(std::string& text, double value)
 {
-    char digits[fixed_text_size];
-    text.append(digits, format == matrix_format::phylip
-                            ? put_fixed(value, 6, digits)
-                            : std::to_chars(digits, digits + sizeof digits, value).ptr);
+    char digits[value_bytes];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 inline void append_csv_field(std::string& text, const std::string& field)
@@ -93,14 +97,74 @@ inline void write_text(std::ostream& out, std::string& text)
     text.clear();
 }
 
-// About the most characters of a value in either layout: a count's digits, or a distance in six
-// decimals or as the shortest text of a double.
-constexpr std::size_t value_bytes = 24;
+// The most characters put_phylip_cell writes.
+constexpr std::size_t phylip_cell_room = 1 + fixed_text_size;
+
+// The cells of the counts below 1000, each a blank and the digits, its length in its last byte:
+// copied whole, a cell takes no branch on its number of digits, which would guess wrong often in
+// a matrix of small counts.
+struct phylip_count_cells {
+    static constexpr unsigned below = 1000;
+    char cells[below][8] = {};
+
+    constexpr phylip_count_cells()
+    {
+        for (unsigned v = 0; v < below; ++v) {
+            const unsigned digits = v < 10 ? 1 : v < 100 ? 2 : 3;
+            cells[v][0] = ' ';
+            for (unsigned d = digits, rest = v; d > 0; --d, rest /= 10)
+                cells[v][d] = static_cast<char>('0' + rest % 10);
+            cells[v][7] = static_cast<char>(1 + digits);
+        }
+    }
+};
+inline constexpr phylip_count_cells phylip_counts{};
+
+// Writes a cell of PHYLIP's layout at `to`, a blank and the value (a count's digits or a
+// distance in six decimals), and returns its end; [to, to + phylip_cell_room) must be free.
+template <class Value> char* put_phylip_cell(Value value, char* to)
+{
+    static_assert(std::is_unsigned_v<Value> || std::is_floating_point_v<Value>,
+                  "a count or a distance");
+    if constexpr (std::is_unsigned_v<Value>) {
+        if (value < phylip_count_cells::below) {
+            const char* cell = phylip_counts.cells[value];
+            std::memcpy(to, cell, 8);
+            return to + cell[7];
+        }
+        *to++ = ' ';
+        return std::to_chars(to, to + std::numeric_limits<Value>::digits10 + 2, value).ptr;
+    }
+    else {
+        *to++ = ' ';
+        return put_fixed(value, 6, to);
+    }
+}
+
+// The cells of rows first ... end - 1 of an n by n matrix, row by row, into `values`, a few
+// hundred columns at a time for all the rows: a triangle of counts holds the cells left of its
+// diagonal each in another of its rows, and a piece of such a row, read once, then serves every
+// row of the block, where row by row it would be read from memory again for each.
+template <class Cell, class Value>
+void gather_rows(const Cell& cell, unsigned long first, unsigned long end, std::size_t n,
+                 std::vector<Value>& values)
+{
+    constexpr std::size_t columns = 256;
+    values.resize(static_cast<std::size_t>(end - first) * n);
+    for (std::size_t column = 0; column < n; column += columns) {
+        const std::size_t last = std::min(n, column + columns);
+        for (unsigned long i = first; i < end; ++i) {
+            Value* row = values.data() + (i - first) * n;
+            for (std::size_t j = column; j < last; ++j)
+                row[j] = cell(i, j);
+        }
+    }
+}
 
 } // namespace detail
 
-// Writes the n by n matrix whose cell (i, j) is `cell(i, j)` (a std::uint32_t count or a
-// double distance), with `names[i]` for record i, in PHYLIP's layout. The rows are formatted in
+// Writes the n by n matrix whose cell (i, j) is `cell(i, j)` (an unsigned count or a double
+// distance), with `names[i]` for record i, in PHYLIP's layout. The rows are formatted in
 // blocks on all cores and written in order (write_row_blocks), so `cell` is called from several
 // threads at once and no whole text is made. Throws std::runtime_error before writing anything
 // when a name does not fit the layout (check_phylip_names). A stream error stops the writing and
@@ -115,17 +179,41 @@ void write_phylip_matrix(std::ostream& out, const std::vector<std::string>& name
     text += count;
     text += '\n';
     detail::write_text(out, text);
-    write_row_blocks(out, n, 11 + n * (detail::value_bytes + 1), 0, [&] {
-        return [&](unsigned long first, unsigned long end, std::string& block) {
+    using cell_value = std::decay_t<decltype(cell(0, 0))>;
+    // About the characters of a row, with a blank and one or two digits a count, or a distance
+    // below 10. Blocks of this many rows gather the cells left of the diagonal of a triangle
+    // from a piece of each of its rows: the more rows a block has, the more of each piece read
+    // is used.
+    const std::size_t row_bytes = 11 + n * (std::is_integral_v<cell_value> ? 3 : 9);
+    write_row_blocks(out, n, row_bytes, 0, [&] {
+        return [&, values = std::vector<cell_value>()](unsigned long first, unsigned long end,
+                                                       std::string& block) mutable {
+            detail::gather_rows(cell, first, end, n, values);
+            // Room for rows of the usual length; a longer one makes more.
+            std::size_t used = block.size();
+            block.resize(used + (end - first) * row_bytes + detail::phylip_cell_room);
+            char* at = block.data() + used;
+            const auto make_room = [&](std::size_t bytes) {
+                if (static_cast<std::size_t>(block.data() + block.size() - at) >= bytes)
+                    return;
+                used = static_cast<std::size_t>(at - block.data());
+                block.resize(std::max(2 * block.size(), used + bytes));
+                at = block.data() + used;
+            };
             for (unsigned long i = first; i < end; ++i) {
-                block += names[i];
-                block.append(10 - names[i].size(), ' ');
+                make_room(11);
+                at = std::copy(names[i].begin(), names[i].end(), at);
+                const std::size_t blanks = 10 - names[i].size();
+                std::memset(at, ' ', blanks);
+                at += blanks;
+                const cell_value* row = values.data() + (i - first) * n;
                 for (std::size_t j = 0; j < n; ++j) {
-                    block += ' ';
-                    detail::append_value(block, cell(i, j), matrix_format::phylip);
+                    make_room(detail::phylip_cell_room + 1);
+                    at = detail::put_phylip_cell(row[j], at);
                 }
-                block += '\n';
+                *at++ = '\n';
             }
+            block.resize(static_cast<std::size_t>(at - block.data()));
         };
     });
 }
@@ -150,7 +238,7 @@ void write_csv_matrix(std::ostream& out, const std::vector<std::string>& names, 
                 detail::append_csv_field(block, names[i]);
                 for (std::size_t j = 0; j < n; ++j) {
                     block += ',';
-                    detail::append_value(block, cell(i, j), matrix_format::csv);
+                    detail::append_value(block, cell(i, j));
                 }
                 block += '\n';
             }

@@ -93,17 +93,36 @@ unsigned long workers_that_fit(unsigned long wanted, long double each, long doub
     return workers_that_fit(wanted, each, shared, usable_memory_bytes());
 }
 
-void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items)
+namespace {
+
+// refuse_oversized_matrix for cells of `cell_size` bytes, which may be a fraction.
+void refuse_needed(unsigned long n, long double cell_size, const char* items, std::size_t memory)
+{
+    if (memory == 0)
+        return;
+    // In long double, so that the product cannot overflow.
+    const long double needed =
+        static_cast<long double>(n) * static_cast<long double>(n) * cell_size;
+    const long double allowed = static_cast<long double>(memory) / 2;
+    if (needed <= allowed)
+        return;
+    throw oversized_matrix("The input holds " + std::to_string(n) + " " + items + "; their " +
+                           std::to_string(n) + " by " + std::to_string(n) + " matrix would need " +
+                           megabytes(needed) + " of memory, more than half of this machine's " +
+                           megabytes(static_cast<long double>(memory)) + ".");
+}
+
+void refuse_needed(unsigned long n, long double cell_size, const char* items)
 {
     const std::size_t physical = detail::physical_memory_bytes();
     const std::size_t usable = usable_memory_bytes();
     if (physical == 0 || usable >= physical / 2) {
-        refuse_oversized_matrix(n, cell_size, items, physical);
+        refuse_needed(n, cell_size, items, physical);
         return;
     }
     // The address-space limit leaves less than half of the machine.
-    const long double needed = static_cast<long double>(n) * static_cast<long double>(n) *
-                               static_cast<long double>(cell_size);
+    const long double needed =
+        static_cast<long double>(n) * static_cast<long double>(n) * cell_size;
     if (needed <= static_cast<long double>(usable))
         return;
     throw oversized_matrix("The input holds " + std::to_string(n) + " " + items + "; their " +
@@ -113,21 +132,22 @@ void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char*
                            " that this process may still take (ulimit -v).");
 }
 
+} // namespace
+
+void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items)
+{
+    refuse_needed(n, static_cast<long double>(cell_size), items);
+}
+
 void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items,
                              std::size_t memory)
 {
-    if (memory == 0)
-        return;
-    // In long double, so that the product cannot overflow.
-    const long double needed = static_cast<long double>(n) * static_cast<long double>(n) *
-                               static_cast<long double>(cell_size);
-    const long double allowed = static_cast<long double>(memory) / 2;
-    if (needed <= allowed)
-        return;
-    throw oversized_matrix("The input holds " + std::to_string(n) + " " + items + "; their " +
-                     std::to_string(n) + " by " + std::to_string(n) + " matrix would need " +
-                     megabytes(needed) + " of memory, more than half of this machine's " +
-                     megabytes(static_cast<long double>(memory)) + ".");
+    refuse_needed(n, static_cast<long double>(cell_size), items, memory);
+}
+
+void refuse_oversized_triangle(unsigned long n, std::size_t cell_size, const char* items)
+{
+    refuse_needed(n, static_cast<long double>(cell_size) / 2, items);
 }
 
 } // namespace phylokit

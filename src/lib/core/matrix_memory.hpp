@@ -23,6 +23,10 @@ void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char*
 void refuse_oversized_matrix(unsigned long n, std::size_t cell_size, const char* items,
                              std::size_t memory);
 
+// The same for the cells right of the diagonal of an n by n matrix, as a triangle of counts holds
+// them: half of its n by n cells, told as the memory of that matrix.
+void refuse_oversized_triangle(unsigned long n, std::size_t cell_size, const char* items);
+
 // The memory a run may take, in bytes: half of the machine's physical memory, or the room that
 // the process's address-space limit (ulimit -v) leaves beside what it holds, when that is less.
 // 0 when neither can be told.

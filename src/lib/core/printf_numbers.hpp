@@ -182,6 +182,12 @@ inline char* put_scientific(double value, int precision, char* to)
 // (0 to 6) digits after the point, and returns the end; [to, to + fixed_text_size) must be free.
 // Values from about 2^-75 to 2^52 are converted exactly in integer arithmetic, as
 // put_scientific does; others by std::to_chars.
+//
+// Matrices write millions of such numbers, so the exact conversion avoids what costs most per
+// number: the whole part is the bits left of the binary point and the digits after the point are
+// those right of it times 10^precision (no division of 128 bits), the rounding is added without
+// a branch (which would guess wrong for every other value), and the digits are written in pairs
+// that do not wait for each other.
 constexpr std::size_t fixed_text_size = 400;
 inline char* put_fixed(double value, int precision, char* to)
 {
@@ -195,24 +201,42 @@ inline char* put_fixed(double value, int precision, char* to)
         return std::to_chars(to, to + fixed_text_size, value, std::chars_format::fixed, precision)
             .ptr;
     const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
-    static constexpr std::uint64_t powers[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    const wide product = static_cast<wide>(m) * powers[precision];
-    wide units = product >> shift;
+    static constexpr std::uint32_t powers[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    // m has 53 bits: from a shift of 53 on, the value is below 1.
+    std::uint64_t whole = shift < 53 ? m >> shift : 0;
+    const std::uint64_t below_point = shift < 53 ? m & ((std::uint64_t(1) << shift) - 1) : m;
+    const wide product = static_cast<wide>(below_point) * powers[precision];
+    auto fraction = static_cast<std::uint32_t>(product >> shift);
     const wide rest = product & ((wide(1) << shift) - 1);
     const wide half = wide(1) << (shift - 1);
-    if (rest > half || (rest == half && (units & 1) != 0))
-        ++units;
+    // An exact tie goes to the even last digit; the last digit's parity survives the wrapping of
+    // the product.
+    const std::uint64_t last = whole * powers[precision] + fraction;
+    fraction += static_cast<std::uint32_t>(rest > half) |
+                static_cast<std::uint32_t>(rest == half && (last & 1) != 0);
+    if (fraction == powers[precision]) {
+        fraction = 0;
+        ++whole;
+    }
     if (bits >> 63)
         *to++ = '-';
-    const auto whole = static_cast<std::uint64_t>(units / powers[precision]);
-    to = std::to_chars(to, to + 24, whole).ptr;
+    if (whole < 10)
+        *to++ = static_cast<char>('0' + whole);
+    else
+        to = std::to_chars(to, to + 24, whole).ptr;
     if (precision > 0) {
         *to++ = '.';
-        auto fraction = static_cast<std::uint64_t>(units % powers[precision]);
-        for (int d = precision - 1; d >= 0; --d) {
-            to[d] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
+        static constexpr char pairs[] = "0001020304050607080910111213141516171819"
+                                        "2021222324252627282930313233343536373839"
+                                        "4041424344454647484950515253545556575859"
+                                        "6061626364656667686970717273747576777879"
+                                        "8081828384858687888990919293949596979899";
+        // Six digits, of which the first `precision` are the fraction's; the others fall in the
+        // free room.
+        const std::uint32_t six = fraction * powers[6 - precision];
+        std::memcpy(to, pairs + 2 * (six / 10000), 2);
+        std::memcpy(to + 2, pairs + 2 * (six / 100 % 100), 2);
+        std::memcpy(to + 4, pairs + 2 * (six % 100), 2);
         to += precision;
     }
     return to;

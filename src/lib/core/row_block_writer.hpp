@@ -16,7 +16,7 @@
 // Writing a long text made of rows, such as a large matrix, at the speed of the output rather
 // than of one thread's formatting: the rows are formatted in blocks on several threads and the
 // blocks written in row order as they are done, so the text is the same whatever the number of
-// threads and no more of it is held than a few blocks.
+// threads and no more of it is held than a few blocks per thread.
 namespace phylokit {
 
 // How the rows are cut into blocks: about this much text per block.
@@ -58,9 +58,13 @@ void write_row_blocks(std::ostream& out, unsigned long rows, std::size_t row_byt
         return;
     }
 
-    // Block b is formatted into slot b % slot_count once block b - slot_count has been written:
-    // a slot for every formatter, and two for the blocks done while the writer is busy.
-    const unsigned long slot_count = static_cast<unsigned long>(threads) + 2;
+    // Block b is formatted into slot b % slot_count once block b - slot_count has been written.
+    // Blocks are written in order, so a formatter that is held up (on a busy machine, a thread
+    // waits for a core for a few milliseconds) holds up the writing: the others go on with the
+    // blocks after its own while slots are free, and with a slot for every formatter and two
+    // more they stopped within about one block's time, idling most cores. Four per formatter
+    // let them go on for some four blocks' time, at four times the text held.
+    const unsigned long slot_count = 4 * static_cast<unsigned long>(threads) + 2;
     constexpr unsigned long none = std::numeric_limits<unsigned long>::max();
     std::vector<std::string> text(slot_count);
     std::vector<unsigned long> done(slot_count, none); // the block a slot holds, once formatted

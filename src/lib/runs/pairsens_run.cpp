@@ -5,6 +5,7 @@
 #include "cbc_report.hpp"
 #include "cbcs.hpp"
 #include "compared_pair_sensor.hpp"
+#include "count_cell.hpp"
 #include "count_matrix_text.hpp"
 #include "counted_groups.hpp"
 #include "counted_rows.hpp"
@@ -23,6 +24,7 @@
 #include <ostream>
 #include <sstream>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -43,16 +45,17 @@ void begin_counting(const sequence_list& sequences, run_context& context)
     context.begin(n < 2 ? 0 : n * (n - 1) / 2);
 }
 
-// The counts of every two records by `classifier` on the chosen columns, reported to
-// `context`; throws run_cancelled when it cancels the run.
+// The counts of every two records by `classifier` on the chosen columns, in the narrowest cells
+// that hold them, reported to `context`; throws run_cancelled when it cancels the run.
 template <class Classifier>
-phylokit::count_triangle counted(const sequence_list& sequences, const Classifier& classifier,
-                                 const phylokit::column_selection& columns, run_context& context)
+phylokit::any_count_triangle counted(const sequence_list& sequences, const Classifier& classifier,
+                                     const phylokit::column_selection& columns,
+                                     run_context& context)
 {
     begin_counting(sequences, context);
     progress_relay relay(context);
-    phylokit::count_triangle counts =
-        phylokit::pairwise_counts(records_view(sequences), classifier, columns, relay);
+    phylokit::any_count_triangle counts =
+        phylokit::narrowest_pairwise_counts(records_view(sequences), classifier, columns, relay);
     stop_if_cancelled(relay);
     return counts;
 }
@@ -66,27 +69,27 @@ phylokit::index_range own_rows(const sequence_list& sequences, const run_context
 
 // The counts of `counted` shared among processes: each counts its rows, and rank 0 gathers
 // them in row order into the whole triangle, which the other ranks do not get (an empty one).
-template <class Classifier>
-phylokit::count_triangle
-counted_shared(const sequence_list& sequences, const Classifier& classifier,
-               const phylokit::column_selection& columns, run_context& context)
+// The rows travel in their cells of `Cell`.
+template <class Cell, class Classifier>
+phylokit::basic_count_triangle<Cell>
+counted_shared_in(const sequence_list& sequences, const Classifier& classifier,
+                  const phylokit::column_selection& columns, run_context& context)
 {
-    using count = phylokit::count_triangle::count;
     const unsigned long n = sequences.size();
     // Rank 0 holds the whole triangle, as one process does, and the rows of the others as they
     // arrive: twice the triangle.
-    phylokit::refuse_oversized_matrix(n, sizeof(count), "records");
+    phylokit::refuse_oversized_matrix(n, sizeof(Cell), "records");
     const phylokit::index_range rows = own_rows(sequences, context);
     const unsigned long long before = phylokit::pairs_before_row(n, rows.first);
     const auto count_own_rows = [&]() -> std::string {
         begin_counting(sequences, context);
         progress_relay relay(context);
-        std::vector<count> cells(
+        std::vector<Cell> cells(
             static_cast<std::size_t>(phylokit::pairs_before_row(n, rows.last) - before));
-        phylokit::for_each_counted_row(
+        phylokit::for_each_counted_row<Cell>(
             records_view(sequences), classifier, columns, phylokit::one_block, relay,
             [](unsigned) {}, [&rows](unsigned long i) { return i >= rows.first && i < rows.last; },
-            [&](unsigned long i, unsigned, const count* row) {
+            [&](unsigned long i, unsigned, const Cell* row) {
                 std::copy(row, row + (n - 1 - i),
                           cells.data() + (phylokit::pairs_before_row(n, i) - before));
             },
@@ -98,9 +101,9 @@ counted_shared(const sequence_list& sequences, const Classifier& classifier,
     };
     std::vector<std::string> parts = gathered_parts(context.split(), count_own_rows);
     if (!context.split().is_first())
-        return phylokit::count_triangle();
-    phylokit::count_triangle counts(n);
-    count* cells = counts.row(0);
+        return phylokit::basic_count_triangle<Cell>();
+    phylokit::basic_count_triangle<Cell> counts(n);
+    Cell* cells = counts.row(0);
     for (std::string& text : parts) {
         phylokit::part_reader part(text);
         cells += part.values_into(cells);
@@ -109,9 +112,23 @@ counted_shared(const sequence_list& sequences, const Classifier& classifier,
     return counts;
 }
 
+// counted_shared_in the narrowest cells that hold the counts, which every process finds alike
+// before counting.
+template <class Classifier>
+phylokit::any_count_triangle
+counted_shared(const sequence_list& sequences, const Classifier& classifier,
+               const phylokit::column_selection& columns, run_context& context)
+{
+    return phylokit::with_count_cell(phylokit::most_counted_pairs(records_view(sequences), columns),
+                                     [&](auto cell) -> phylokit::any_count_triangle {
+                                         return counted_shared_in<decltype(cell)>(
+                                             sequences, classifier, columns, context);
+                                     });
+}
+
 // The counts of every two records that `options` ask for, as the matrix prints them.
-phylokit::count_triangle counted(const sequence_list& sequences, const pairsens_options& options,
-                                 run_context& context)
+phylokit::any_count_triangle counted(const sequence_list& sequences,
+                                     const pairsens_options& options, run_context& context)
 {
     const bool shared = context.split().ranks() > 1;
     const auto count_by = [&](const auto& classifier) {
@@ -128,8 +145,8 @@ phylokit::count_triangle counted(const sequence_list& sequences, const pairsens_
 
 // The counts of a matrix output, refused with a pointer to the outputs that need no matrix
 // when it would not fit in memory.
-phylokit::count_triangle counted_matrix(const sequence_list& sequences,
-                                        const pairsens_options& options, run_context& context)
+phylokit::any_count_triangle counted_matrix(const sequence_list& sequences,
+                                            const pairsens_options& options, run_context& context)
 {
     try {
         return counted(sequences, options, context);
@@ -160,8 +177,10 @@ std::vector<std::string> names_of(const sequence_list& sequences)
     return names;
 }
 
+template <class Cell>
 void write_matrix(std::ostream& out, const sequence_list& sequences,
-                  const phylokit::count_triangle& counts, phylokit::matrix_format format)
+                  const phylokit::basic_count_triangle<Cell>& counts,
+                  phylokit::matrix_format format)
 {
     const auto cell = [&counts](std::size_t i, std::size_t j) { return counts(i, j); };
     if (format == phylokit::matrix_format::phylip)
@@ -356,9 +375,14 @@ void run_pairsens(const std::string& path, const pairsens_options& options, std:
         if (options.format == phylokit::matrix_format::phylip)
             phylokit::check_phylip_names(names_of(sequences));
         {
-            const phylokit::count_triangle counts = counted_matrix(sequences, options, context);
+            // In whichever cells hold the counts: most often one byte a pair of records.
+            const phylokit::any_count_triangle counts = counted_matrix(sequences, options, context);
             if (context.split().is_first())
-                write_matrix(out, sequences, counts, options.format);
+                std::visit(
+                    [&](const auto& triangle) {
+                        write_matrix(out, sequences, triangle, options.format);
+                    },
+                    counts);
             return;
         }
     case pairsens_output::groups:

@@ -1,5 +1,6 @@
 #include "distance.hpp"
 
+#include "fresh_memory.hpp"
 #include "matrix_memory.hpp"
 #include "pair_counts.hpp"
 #include "parallel_for.hpp"
@@ -54,11 +55,13 @@ double pair_distance(const divergence_matrix& f, const distance_options& options
         options.saturated, options.cap, first, second, caps);
 }
 
-void start_matrix(tMatrix<double>& matrix, unsigned long n)
+// An n x n matrix of zeros, its memory made ready on up to `threads` threads.
+void start_matrix(tMatrix<double>& matrix, unsigned long n, unsigned threads)
 {
     refuse_oversized_matrix(n, sizeof(double), "sequences");
     matrix = tMatrix<double>();
-    matrix = tMatrix<double>(n, n);
+    matrix.cells = zeroed_vector<double>(n * n, threads);
+    matrix.rows = matrix.columns = n;
 }
 
 void set_pair(tMatrix<double>& matrix, unsigned long a, unsigned long b, double distance)
@@ -68,13 +71,15 @@ void set_pair(tMatrix<double>& matrix, unsigned long a, unsigned long b, double 
 }
 
 // Copies every cell right of the diagonal of a square matrix to its mirror image left of it, a
-// tile at a time, so that no thread walks down a column of the whole matrix.
-void mirror_upper_triangle(tMatrix<double>& matrix)
+// tile at a time on up to `threads` threads, so that no thread walks down a column of the whole
+// matrix.
+void mirror_upper_triangle(tMatrix<double>& matrix, unsigned threads)
 {
     const unsigned long n = matrix.rows;
     constexpr unsigned long tile = 64;
     const unsigned long tiles = (n + tile - 1) / tile;
-    const unsigned threads = threads_for(static_cast<double>(n) * static_cast<double>(n) / 2, 1e6);
+    threads =
+        std::min(threads, threads_for(static_cast<double>(n) * static_cast<double>(n) / 2, 1e6));
     parallel_for(tiles, threads, [&] {
         // Tile row t fills tile column t left of the diagonal.
         return [&](unsigned long t, loop_state&) {
@@ -95,8 +100,8 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
                          capped_pairs* capped, const index_range& jobs)
 {
     const unsigned long n = code.get_num_sequences();
-    const detail::packed_differences<Site> packed(code);
-    const detail::far_sequence_planes<Site> planes(packed, n);
+    const detail::packed_differences<Site> packed(code, threads);
+    const detail::far_sequence_planes<Site> planes(packed, n, detail::best_plane_unit(), threads);
     const unsigned long total = (n - 1) * (n - 2) / 2;
     std::atomic<unsigned long> done{0};
     std::vector<row_caps> caps(n - 1);
@@ -145,10 +150,10 @@ void fill_alignment_rows(const AlignCode& code, tMatrix<double>& matrix,
         finished = parallel_for(jobs.size(), threads, make_worker);
     }
     catch (...) {
-        mirror_upper_triangle(matrix);
+        mirror_upper_triangle(matrix, threads);
         throw;
     }
-    mirror_upper_triangle(matrix);
+    mirror_upper_triangle(matrix, threads);
     if (finished && reported != total)
         report(total);
     detail::join_caps(caps, capped);
@@ -186,18 +191,18 @@ void compute_distance_rows(const AlignCode& code, tMatrix<double>& matrix,
     const unsigned long n = code.get_num_sequences();
     rows.last = std::min(rows.last, n < 2 ? 0 : n - 1);
     rows.first = std::min(rows.first, rows.last);
-    start_matrix(matrix, n);
-    if (capped != nullptr)
-        *capped = capped_pairs();
-    if (n <= 1)
-        return;
-    if (threads == 0) {
+    if (threads == 0 && n > 1) {
         const double differences =
             static_cast<double>(code.end_difference(0) - code.begin_difference(0));
         const double pairs = static_cast<double>(n) * static_cast<double>(n - 1) / 2;
         threads =
             threads_for(pairs * (differences + correction_cost(options.model)), work_per_thread);
     }
+    start_matrix(matrix, n, std::max(threads, 1u));
+    if (capped != nullptr)
+        *capped = capped_pairs();
+    if (n <= 1)
+        return;
     if (code.get_num_sites() <= std::numeric_limits<std::uint32_t>::max())
         fill_alignment_rows<std::uint32_t>(code, matrix, options, threads, progress, capped, rows);
     else
@@ -224,7 +229,7 @@ void compute_distances(const Profile& profiles, const std::vector<unsigned long>
         throw std::invalid_argument("compute_distances: " + std::to_string(site_counts.size()) +
                                     " site counts for " + std::to_string(profiles.get_num_sites()) +
                                     " sites");
-    start_matrix(matrix, n);
+    start_matrix(matrix, n, 1);
     if (capped != nullptr)
         *capped = capped_pairs();
     if (n <= 1)

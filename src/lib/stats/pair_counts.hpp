@@ -3,6 +3,8 @@
 #include "aligncode.hpp"
 #include "base_planes.hpp"
 #include "fixed_matrix.hpp"
+#include "fresh_memory.hpp"
+#include "parallel_for.hpp"
 
 #include <algorithm>
 #include <array>
@@ -50,7 +52,9 @@ template <class Site> class packed_differences {
         unsigned char own;
     };
 
-    explicit packed_differences(const AlignCode& code)
+    // The lists are packed on up to `threads` threads, each list by one thread into its own
+    // part.
+    explicit packed_differences(const AlignCode& code, unsigned threads = 1)
     {
         const unsigned long n = code.get_num_sequences();
         std::vector<AlignCode::code_type> codes(code.begin(0), code.end(0));
@@ -58,12 +62,21 @@ template <class Site> class packed_differences {
         for (AlignCode::code_type c : codes)
             reference_.push_back(fold_code(c));
         first_.push_back(0);
-        for (unsigned long k = 0; k + 1 < n; ++k) {
-            for (auto d = code.begin_difference(k); d != code.end_difference(k); ++d)
-                entries_.push_back(
-                    {static_cast<Site>(d->first), reference_[d->first], fold_code(d->second)});
-            first_.push_back(entries_.size());
-        }
+        for (unsigned long k = 0; k + 1 < n; ++k)
+            first_.push_back(first_.back() + static_cast<std::size_t>(code.end_difference(k) -
+                                                                      code.begin_difference(k)));
+        entries_ = zeroed_vector<entry>(first_.back(), threads);
+        const unsigned long lists = n < 2 ? 0 : n - 1;
+        threads =
+            std::min(threads, threads_for(static_cast<double>(first_.back()), entries_per_thread));
+        parallel_for(lists, threads, [&] {
+            return [&](unsigned long k, loop_state&) {
+                entry* packed = entries_.data() + first_[k];
+                for (auto d = code.begin_difference(k); d != code.end_difference(k); ++d)
+                    *packed++ = {static_cast<Site>(d->first), reference_[d->first],
+                                 fold_code(d->second)};
+            };
+        });
     }
 
     // The folded reference, one code per site.
@@ -72,6 +85,9 @@ template <class Site> class packed_differences {
     const entry* end(unsigned long k) const { return entries_.data() + first_[k + 1]; }
 
   private:
+    // A thread is worth starting for about a tenth of a millisecond of packing.
+    static constexpr double entries_per_thread = 1e5;
+
     std::vector<unsigned char> reference_;
     std::vector<entry> entries_;
     std::vector<std::size_t> first_; // list k is entries_[first_[k]] up to entries_[first_[k + 1]]
@@ -85,14 +101,14 @@ template <class Site> class packed_differences {
 template <class Site> class far_sequence_planes {
   public:
     // Planes for the lists longer than `entries_per_group` times the groups (0: every sequence,
-    // infinity: none), counted on `unit`.
+    // infinity: none), counted on `unit`; made on up to `threads` threads.
     far_sequence_planes(const packed_differences<Site>& packed, unsigned long sequences,
-                        plane_unit unit = best_plane_unit())
-        : far_sequence_planes(packed, sequences, unit, list_entries_per_plane_group(unit))
+                        plane_unit unit = best_plane_unit(), unsigned threads = 1)
+        : far_sequence_planes(packed, sequences, unit, list_entries_per_plane_group(unit), threads)
     {
     }
     far_sequence_planes(const packed_differences<Site>& packed, unsigned long sequences,
-                        plane_unit unit, double entries_per_group)
+                        plane_unit unit, double entries_per_group, unsigned threads = 1)
         : unit_(unit), sites_(packed.reference().size()), groups_(plane_groups(sites_)),
           first_(sequences, none)
     {
@@ -101,21 +117,25 @@ template <class Site> class far_sequence_planes {
         for (unsigned long b = 1; b < sequences; ++b)
             if (static_cast<double>(packed.end(b - 1) - packed.begin(b - 1)) > longest_list)
                 first_[b] = far++ * words();
-        planes_.resize(far * words());
+        planes_ = zeroed_vector<std::uint64_t>(far * words(), threads);
         std::vector<std::uint64_t> reference(words());
         set_planes(packed.reference().data(), sites_, reference.data());
-        for (unsigned long b = 1; b < sequences; ++b) {
-            if (first_[b] == none)
-                continue;
-            std::uint64_t* own = planes_.data() + first_[b];
-            std::copy(reference.begin(), reference.end(), own);
-            for (auto e = packed.begin(b - 1); e != packed.end(b - 1); ++e) {
-                if (e->reference < 4)
-                    own[plane_word(e->site, e->reference)] &= ~plane_bit(e->site);
-                if (e->own < 4)
-                    own[plane_word(e->site, e->own)] |= plane_bit(e->site);
-            }
-        }
+        // Each sequence's planes are made by one thread, on all cores.
+        const double work = static_cast<double>(far) * static_cast<double>(words());
+        parallel_for(sequences, std::min(threads, threads_for(work, words_per_thread)), [&] {
+            return [&](unsigned long b, loop_state&) {
+                if (b == 0 || first_[b] == none)
+                    return;
+                std::uint64_t* own = planes_.data() + first_[b];
+                std::copy(reference.begin(), reference.end(), own);
+                for (auto e = packed.begin(b - 1); e != packed.end(b - 1); ++e) {
+                    if (e->reference < 4)
+                        own[plane_word(e->site, e->reference)] &= ~plane_bit(e->site);
+                    if (e->own < 4)
+                        own[plane_word(e->site, e->own)] |= plane_bit(e->site);
+                }
+            };
+        });
     }
 
     plane_unit unit() const { return unit_; }
@@ -132,6 +152,8 @@ template <class Site> class far_sequence_planes {
 
   private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    // A thread is worth starting for about a tenth of a millisecond of copying.
+    static constexpr double words_per_thread = 1e5;
 
     plane_unit unit_;
     unsigned long sites_;

@@ -6,6 +6,7 @@
 #include "cbcs.hpp"
 #include "column_selection.hpp"
 #include "compared_pair_sensor.hpp"
+#include "count_cell.hpp"
 #include "count_matrix_text.hpp"
 #include "count_triangle.hpp"
 #include "forester_parser.hpp"
@@ -17,13 +18,16 @@
 #include "temp_file.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -31,7 +35,7 @@ namespace {
 using view = pairwise_view<sequence_list>;
 
 // The triangle's counts as the n by n matrix of compute_distance.
-tMatrix<double> square(const phylokit::count_triangle& counts)
+template <class Cell> tMatrix<double> square(const phylokit::basic_count_triangle<Cell>& counts)
 {
     const unsigned long n = counts.size();
     tMatrix<double> m(n, n);
@@ -50,19 +54,38 @@ struct many_classes {
     }
 };
 
-// compute_distance and pairwise_counts on one and on two threads, against the rescan.
+// The counts of pairwise_counts in cells of `Cell`, on one and on two threads, against the
+// rescan's.
+template <class Cell, class Classifier>
+void expect_counts_in_cells(const sequence_list& list, const Classifier& classifier,
+                            const tMatrix<double>& expected)
+{
+    for (unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        SCOPED_TRACE(sizeof(Cell));
+        ProgressSink ignored;
+        const phylokit::basic_count_triangle<Cell> counts =
+            phylokit::detail::pairwise_counts_on<Cell>(view(list), classifier, threads, ignored);
+        EXPECT_EQ(counts.size(), list.size());
+        EXPECT_EQ(square(counts).cells, expected.cells);
+    }
+}
+
+// compute_distance and pairwise_counts on one and on two threads, against the rescan: in 32-bit
+// cells and in the narrowest cells that hold the most pairs of a record, which bound every count.
 template <class Classifier>
 void expect_rescan_counts(const sequence_list& list, const Classifier& classifier)
 {
     const tMatrix<double> expected = counted_by_rescan(list, classifier);
     EXPECT_GT(std::accumulate(expected.cells.begin(), expected.cells.end(), 0.0), 0);
+    const std::size_t most = phylokit::most_counted_pairs(view(list), phylokit::column_selection());
+    EXPECT_LE(*std::max_element(expected.cells.begin(), expected.cells.end()), most);
+    expect_counts_in_cells<std::uint32_t>(list, classifier, expected);
+    phylokit::with_count_cell(most, [&](auto cell) {
+        expect_counts_in_cells<decltype(cell)>(list, classifier, expected);
+    });
     for (unsigned threads : {1u, 2u}) {
         SCOPED_TRACE(threads);
-        ProgressSink ignored;
-        const phylokit::count_triangle counts =
-            phylokit::detail::pairwise_counts_on(view(list), classifier, threads, ignored);
-        EXPECT_EQ(counts.size(), list.size());
-        EXPECT_EQ(square(counts).cells, expected.cells);
         tMatrix<double> m;
         phylokit::detail::compute_distance_on(view(list), m, classifier, threads);
         EXPECT_EQ(m.cells, expected.cells);
@@ -169,6 +192,69 @@ TEST(PairwiseCounts, CountMoreSharedPairsThanAByteHolds)
     EXPECT_EQ(square(both.first).cells, square(counts).cells);
     EXPECT_EQ(square(both.second).cells, counted_by_rescan(list, compared_pair_sensor()).cells);
     EXPECT_GT(both.second.largest(), 255u);
+    // Two bytes hold the 600 pairs of a record; the byte tallies are added to them as to 32 bits.
+    EXPECT_EQ(phylokit::count_cell_bytes(
+                  phylokit::most_counted_pairs(view(list), phylokit::column_selection())),
+              2u);
+    const auto narrow = phylokit::pairwise_counts_of_both<std::uint16_t>(
+        view(list), PairSensor(), compared_pair_sensor(), phylokit::column_selection(), ignored);
+    EXPECT_EQ(square(narrow.first).cells, square(counts).cells);
+    EXPECT_EQ(square(narrow.second).cells, square(both.second).cells);
+}
+
+// Every count fits the narrowest cell of the largest: one byte up to 255, two up to 65,535.
+TEST(CountCell, IsTheNarrowestThatHoldsTheLargestCount)
+{
+    const std::pair<unsigned long long, std::size_t> cases[] = {
+        {0, 1},     {1, 1},     {255, 1},         {256, 2},
+        {65535, 2}, {65536, 4}, {4294967295u, 4}, {4294967296u, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(phylokit::count_cell_bytes(c.first), c.second);
+        EXPECT_EQ(phylokit::with_count_cell(c.first, [](auto cell) { return sizeof cell; }),
+                  c.second);
+        EXPECT_EQ(phylokit::with_count_cell(
+                      c.first, [](auto cell) { return std::is_unsigned<decltype(cell)>::value; }),
+                  true);
+    }
+}
+
+// The bound is the most base pairs of one record, counted on the chosen columns only: 256 pairs
+// take two bytes, the same record cut to 255 by the columns one.
+TEST(CountCell, TheBoundIsTheMostPairsOfARecordOnTheColumns)
+{
+    const auto record = [](const std::string& name, int pairs) {
+        const std::string structure = std::string(pairs, '(') + "..." + std::string(pairs, ')');
+        return ">" + name + "\n" + std::string(pairs, 'G') + "AAA" + std::string(pairs, 'C') +
+               "\n" + structure + "\n";
+    };
+    temp_file file(record("a", 256) + record("b", 200) + record("c", 256));
+    sequence_list list;
+    parse_bdb(file.path(), list);
+    EXPECT_EQ(phylokit::most_counted_pairs(view(list), phylokit::column_selection()), 256u);
+    // Column 1 pairs with column 515, the last of the 256-pair records.
+    const phylokit::column_selection cut("2-515");
+    EXPECT_EQ(phylokit::most_counted_pairs(view(list), cut), 255u);
+    ProgressSink ignored;
+    const phylokit::count_triangle compared =
+        phylokit::pairwise_counts(view(list), compared_pair_sensor(), cut, ignored);
+    const auto narrow =
+        phylokit::pairwise_counts<std::uint8_t>(view(list), compared_pair_sensor(), cut, ignored);
+    EXPECT_EQ(compared(0, 2), 255u);
+    EXPECT_EQ(narrow(0, 2), 255u);
+    EXPECT_EQ(square(narrow).cells, square(compared).cells);
+
+    // Counted in the narrowest cells at once: one byte on the cut columns, two on all.
+    const phylokit::any_count_triangle cut_counts =
+        phylokit::narrowest_pairwise_counts(view(list), compared_pair_sensor(), cut, ignored);
+    ASSERT_EQ(cut_counts.index(), 0u);
+    EXPECT_EQ(square(std::get<0>(cut_counts)).cells, square(compared).cells);
+    const phylokit::any_count_triangle all_counts = phylokit::narrowest_pairwise_counts(
+        view(list), compared_pair_sensor(), phylokit::column_selection(), ignored);
+    ASSERT_EQ(all_counts.index(), 1u);
+    EXPECT_EQ(std::get<1>(all_counts)(0, 2), 256u);
+    EXPECT_EQ(square(std::get<1>(all_counts)).cells,
+              square(phylokit::pairwise_counts(view(list), compared_pair_sensor())).cells);
 }
 
 // The classes of PairSensor's table over the bases that occur: one per canonical pair in its
@@ -263,6 +349,9 @@ const text_case text_cases[] = {
     {"all zero", 3, {0}},
     {"largest 9", 3, {9, 1, 0}},
     {"largest 10", 3, {10, 1, 0}},
+    // The largest counts of one and of two bytes.
+    {"largest 255", 4, {255, 254, 0, 9}},
+    {"largest 65535", 4, {65535, 255, 256, 0}},
     {"largest 999999", 4, {999999, 5, 0}},
     // From a million on, the stream's general notation: 1e+06, 1.23457e+08.
     {"a million and more", 4, {1000000, 123456789, 5, 0, 4294967295u, 12}},
@@ -294,6 +383,19 @@ TEST(CountMatrixText, IsWhatPrintDistanceMatrixWrites)
         std::ostringstream out;
         phylokit::write_count_matrix(out, counts, names.begin(), names.end());
         EXPECT_EQ(out.str(), expected);
+        // The same text from the narrowest cells that hold the counts.
+        phylokit::with_count_cell(counts.largest(), [&](auto cell) {
+            using Cell = decltype(cell);
+            SCOPED_TRACE(sizeof(Cell));
+            phylokit::basic_count_triangle<Cell> narrow(c.records);
+            for (unsigned long i = 0; i < c.records; ++i)
+                for (unsigned long j = i + 1; j < c.records; ++j)
+                    narrow.row(i)[j - i - 1] = static_cast<Cell>(counts(i, j));
+            EXPECT_EQ(phylokit::count_matrix_text(narrow, names.begin(), names.end()), expected);
+            std::ostringstream narrow_out;
+            phylokit::write_count_matrix(narrow_out, narrow, names.begin(), names.end());
+            EXPECT_EQ(narrow_out.str(), expected);
+        });
     }
 }
 

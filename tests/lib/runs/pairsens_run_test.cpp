@@ -443,8 +443,47 @@ TEST(PairsensRun, VariantsReportProgressAndCanBeCancelled)
     }
 }
 
+// Two records of `pairs` base pairs, G-C in one and C-G in the other: a CBC at every pair.
+std::string opposite_helices(int pairs)
+{
+    const std::string structure = std::string(pairs, '(') + "..." + std::string(pairs, ')');
+    const auto helix = [pairs](char open, char close) {
+        return std::string(pairs, open) + "AAA" + std::string(pairs, close);
+    };
+    return ">a\n" + helix('G', 'C') + "\n" + structure + "\n>b\n" + helix('C', 'G') + "\n" +
+           structure + "\n";
+}
+
+// The counts of two records reach the most base pairs of one: at the largest count of one and
+// of two bytes and one beyond each, every matrix holds it whole, on all columns and with the
+// first pair's column left out.
+TEST(PairsensRun, CountsAsLargeAsTheBasePairsOfARecordAreWhole)
+{
+    for (const int pairs : {255, 256, 65535, 65536}) {
+        SCOPED_TRACE(pairs);
+        const temp_file file(opposite_helices(pairs));
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(cut);
+            const std::string n = std::to_string(cut ? pairs - 1 : pairs);
+            const std::string zero = std::string(n.size() - 1, ' ') + "0";
+            const std::string matrix = "2\na " + zero + " " + n + "\nb " + n + " " + zero + "\n";
+            for (const pairsens_output output :
+                 {pairsens_output::matrix, pairsens_output::compared}) {
+                pairsens_options options = options_of(output);
+                if (cut)
+                    options.columns =
+                        phylokit::column_selection("2-" + std::to_string(2 * pairs + 3));
+                EXPECT_EQ(pairsens_text(file.path(), options), matrix);
+                options.format = phylokit::matrix_format::csv;
+                EXPECT_EQ(streamed(file.path(), options), ",a,b\na,0," + n + "\nb," + n + ",0\n");
+            }
+        }
+    }
+}
+
 // A megabyte of one-dot structures is half a million records: their matrix is refused before
-// anything tries to allocate it.
+// anything tries to allocate it, for the memory of its counts in one byte a pair of records, as
+// records without base pairs need no more.
 TEST(PairsensRun, RefusesAMatrixBeyondHalfTheMemory)
 {
     std::string text = ">a\nA\n";
@@ -457,7 +496,7 @@ TEST(PairsensRun, RefusesAMatrixBeyondHalfTheMemory)
     }
     catch (const text_error& e) {
         const std::string start = "The input holds 500000 records; their 500000 by 500000 "
-                                  "matrix would need 476837 MB of memory";
+                                  "matrix would need 119209 MB of memory";
         EXPECT_EQ(e.message().substr(0, start.size()), start);
         const std::string end = " The groups (--groups) and the pairs with few CBCs "
                                 "(--pairs-below K) need no matrix.";

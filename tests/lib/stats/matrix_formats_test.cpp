@@ -1,6 +1,8 @@
 #include "matrix_formats.hpp"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -119,6 +121,53 @@ TEST(PhylipMatrix, RefusesNamesTheFieldCannotHold)
         }
         EXPECT_EQ(out.str(), "");
     }
+}
+
+// The text of PHYLIP's layout as printf writes it, cell by cell with `format`.
+template <class Cell>
+std::string printf_phylip_text(const std::vector<std::string>& row_names, Cell cell,
+                               const char* format)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%5zu\n", row_names.size());
+    std::string expected = text;
+    for (std::size_t i = 0; i < row_names.size(); ++i) {
+        std::snprintf(text, sizeof text, "%-10s", row_names[i].c_str());
+        expected += text;
+        for (std::size_t j = 0; j < row_names.size(); ++j) {
+            std::snprintf(text, sizeof text, format, cell(i, j));
+            expected += text;
+        }
+        expected += '\n';
+    }
+    return expected;
+}
+
+// Every cell as printf writes it, in a matrix of more columns than are taken at a time and more
+// rows than a block holds: counts of every number of digits, and distances of every size,
+// exact ties at the sixth decimal among them, some rows of distances hundreds of digits long.
+TEST(PhylipMatrix, WritesEveryCellAsPrintfDoes)
+{
+    std::vector<std::string> many_names;
+    for (int i = 0; i < 400; ++i)
+        many_names.push_back("t" + std::to_string(i));
+    const auto mix = [](std::size_t i, std::size_t j) { return (i * 7919 + j * 104729) % 1000003; };
+    const auto counts = [&](std::size_t i, std::size_t j) {
+        return i % 50 == 7 ? std::uint32_t(4294967295u - j)
+                           : static_cast<std::uint32_t>(mix(i, j) % (i % 2 == 0 ? 2000 : 12));
+    };
+    std::ostringstream count_text;
+    phylokit::write_phylip_matrix(count_text, many_names, counts);
+    EXPECT_EQ(count_text.str(), printf_phylip_text(many_names, counts, " %u"));
+
+    const auto distances = [&](std::size_t i, std::size_t j) {
+        if (i % 100 == 3)
+            return 1e300 / static_cast<double>(j + 1);
+        return std::ldexp(static_cast<double>(mix(i, j)), -static_cast<int>((i + j) % 60));
+    };
+    std::ostringstream distance_text;
+    phylokit::write_phylip_matrix(distance_text, many_names, distances);
+    EXPECT_EQ(distance_text.str(), printf_phylip_text(many_names, distances, " %.6f"));
 }
 
 // Distances go out as the shortest text that reads back to the same double.
