@@ -15,6 +15,30 @@
 // single thread would have met first.
 namespace phylokit {
 
+namespace parallel_detail {
+
+// How many jobs of parallel_for the thread is running (more than one when a job runs a loop).
+inline thread_local unsigned running_jobs = 0;
+
+// Counts a job as running on its thread for as long as it lives.
+class job_mark {
+  public:
+    job_mark() { ++running_jobs; }
+    ~job_mark() { --running_jobs; }
+    job_mark(const job_mark&) = delete;
+    job_mark& operator=(const job_mark&) = delete;
+};
+
+} // namespace parallel_detail
+
+// True on a thread while it runs a job of parallel_for, whatever the loop's number of threads:
+// the loop already uses the cores it was given, so work done there should start no threads of
+// its own.
+inline bool in_parallel_job()
+{
+    return parallel_detail::running_jobs > 0;
+}
+
 // What a job of parallel_for can learn about, and do to, the loop it runs in. Shared by all
 // threads of one loop.
 class loop_state {
@@ -76,6 +100,7 @@ bool parallel_for(unsigned long count, unsigned threads, const MakeWorker& make_
             if (index >= count || index > state.first_failure_.load())
                 return;
             try {
+                const parallel_detail::job_mark running;
                 worker(index, state);
             }
             catch (...) {

@@ -2,10 +2,13 @@
 
 #include "bionj_pair_search.hpp"
 #include "bionj_state.hpp"
+#include "bionj_team.hpp"
 #include "matrix_memory.hpp"
 #include "newickize.hpp"
+#include "parallel_for.hpp"
 #include "tree_shape.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -20,12 +23,15 @@
 // floating-point contraction off, so no multiply-add is fused.
 //
 // The algorithm is Gascuel's BIONJ (1997): neighbour joining whose reduction weighs the two
-// joined clusters by the variances of their distances. Two things make it fast without
+// joined clusters by the variances of their distances. Three things make it fast without
 // changing a digit:
 // - The working tables (bionj_state.hpp) are packed triangles that squeeze absorbed clusters
 //   out every so often.
 // - The pair of each step is chosen by `pair_search` (bionj_pair_search.hpp), which reads only
 //   the sums and rows that can matter and chooses exactly the pair of the plain scan.
+// - On a large matrix a small team of threads (bionj_team.hpp) shares out the rows of each
+//   step's loops; each row's cells are computed as on one thread, and every sum over the rows is
+//   added up afterwards in row order, so that the number of threads changes nothing.
 //
 // The joins themselves are one loop, `agglomerate`, which hands each join to a recorder: the
 // recorder decides what the run keeps of it: the Newick text of every cluster for the names
@@ -40,6 +46,7 @@ namespace {
 using detail::bionj_state;
 using detail::pair_choice;
 using detail::pair_search;
+using detail::step_team;
 
 // The edge from cluster a to the node that joins a and b: the neighbour-joining edge length of
 // Saitou and Nei (1987), step 2 of the BIONJ algorithm in Gascuel (1997).
@@ -49,13 +56,14 @@ inline double branch_length(const bionj_state& s, std::size_t a, std::size_t b, 
 }
 
 // Calls visit(i, d(a, i), d(b, i), v(a, i), v(b, i)) with references to the cells, for every
-// active slot i other than a and b (a > b), in ascending order. Each of the four is a row part
-// of one triangle for some i and a column part for the others: the slots are walked in three
-// stretches, below b, between b and a, above a, each with the cells where they lie, so that no
-// cell is looked up by a comparison. The column cells lie one to a row, each in its own cache
-// line: they are asked for some rows ahead, so that their loads overlap.
+// active slot i other than a and b (a > b) with from <= i < to, in ascending order. Each of the
+// four is a row part of one triangle for some i and a column part for the others: the slots
+// are walked in three stretches, below b, between b and a, above a, each with the cells where
+// they lie, so that no cell is looked up by a comparison. The column cells lie one to a row,
+// each in its own cache line: they are asked for some rows ahead, so that their loads overlap.
 template <class State, class Visit>
-inline void each_other_slot(State& s, std::size_t a, std::size_t b, Visit visit)
+inline void each_other_slot(State& s, std::size_t a, std::size_t b, std::size_t from,
+                            std::size_t to, Visit visit)
 {
     constexpr std::size_t ahead = 16;
     auto* const dist = s.dist.data();
@@ -63,8 +71,9 @@ inline void each_other_slot(State& s, std::size_t a, std::size_t b, Visit visit)
     const std::size_t a_dist = bionj_state::dist_row(a), b_dist = bionj_state::dist_row(b);
     const std::size_t a_var = s.var_row(a), b_var = s.var_row(b);
     const char* active = s.active.data();
-    for (std::size_t i = 0; i < b; ++i) {
-        if (i + ahead < b) {
+    const std::size_t below_b = std::min(b, to);
+    for (std::size_t i = from; i < below_b; ++i) {
+        if (i + ahead < below_b) {
             const std::size_t next = s.var_row(i + ahead);
             __builtin_prefetch(var + next + a, 1);
             __builtin_prefetch(var + next + b, 1);
@@ -74,8 +83,9 @@ inline void each_other_slot(State& s, std::size_t a, std::size_t b, Visit visit)
         const std::size_t row = s.var_row(i);
         visit(i, dist[a_dist + i], dist[b_dist + i], var[row + a], var[row + b]);
     }
-    for (std::size_t i = b + 1; i < a; ++i) {
-        if (i + ahead < a) {
+    const std::size_t below_a = std::min(a, to);
+    for (std::size_t i = std::max(b + 1, from); i < below_a; ++i) {
+        if (i + ahead < below_a) {
             __builtin_prefetch(dist + bionj_state::dist_row(i + ahead) + b, 1);
             __builtin_prefetch(var + s.var_row(i + ahead) + a, 1);
         }
@@ -84,8 +94,9 @@ inline void each_other_slot(State& s, std::size_t a, std::size_t b, Visit visit)
         visit(i, dist[a_dist + i], dist[bionj_state::dist_row(i) + b], var[s.var_row(i) + a],
               var[b_var + i]);
     }
-    for (std::size_t i = a + 1; i < s.slots; ++i) {
-        if (i + ahead < s.slots) {
+    const std::size_t end = std::min(s.slots, to);
+    for (std::size_t i = std::max(a + 1, from); i < end; ++i) {
+        if (i + ahead < end) {
             const std::size_t next = bionj_state::dist_row(i + ahead);
             __builtin_prefetch(dist + next + a, 1);
             __builtin_prefetch(dist + next + b, 1);
@@ -97,17 +108,38 @@ inline void each_other_slot(State& s, std::size_t a, std::size_t b, Visit visit)
     }
 }
 
+// The slots of one join step's loops over every other row that a thread of the team takes at
+// a time: enough to make handing them out cost nothing to speak of.
+constexpr std::size_t join_grain = 1024;
+
+// The sum, in ascending order, of one value per active slot other than a and b, each of which
+// the team has written to `values` at its slot.
+double sum_over_others(const bionj_state& s, std::size_t a, std::size_t b,
+                       const std::vector<double>& values)
+{
+    double total = 0;
+    for (std::size_t i = 0; i < s.slots; ++i) {
+        if (s.active[i] && i != a && i != b)
+            total += values[i];
+    }
+    return total;
+}
+
 // The weight of a in the reduction: Gascuel (1997), equation (9), the λ that minimises the
 // variance of the new distances, kept within [0, 1]. A zero variance between a and b gives 1/2,
-// plain neighbour joining.
-double lambda(const bionj_state& s, std::size_t a, std::size_t b, double vab, double r_minus_2)
+// plain neighbour joining. The terms of the sum are read by the team, each row's into
+// `terms`, and added up in ascending order.
+double lambda(const bionj_state& s, std::size_t a, std::size_t b, double vab, double r_minus_2,
+              step_team& team, std::vector<double>& terms)
 {
     if (vab == 0)
         return 0.5;
-    double total = 0;
-    each_other_slot(s, a, b,
-                    [&total](std::size_t, const double&, const double&, const double& v_a,
-                             const double& v_b) { total += v_b - v_a; });
+    team.for_each_range(s.slots, join_grain, [&](std::size_t from, std::size_t to) {
+        each_other_slot(s, a, b, from, to,
+                        [&terms](std::size_t i, const double&, const double&, const double& v_a,
+                                 const double& v_b) { terms[i] = v_b - v_a; });
+    });
+    const double total = sum_over_others(s, a, b, terms);
     double x = total / ((2 * r_minus_2) * vab) + 0.5;
     if (x > 1)
         return 1;
@@ -159,28 +191,51 @@ class join_recorder {
 
 // Joins b into a: the new distances and variances of a, by the formulas of the reduction,
 // each computed from the old values of i before they are overwritten. The absorbed cluster's
-// distances become +0.0. Every other sum estimate follows the changed distances; the joined
-// cluster's sum is counted exactly, since its new distances come in ascending order.
+// distances become +0.0. Every other sum estimate follows the changed distances. The team
+// updates the rows, each writing its new distance to `joined` as well, from which the joined
+// cluster's sum is counted exactly, in ascending order.
 void join(bionj_state& s, std::size_t a, std::size_t b, double la, double lb, double lambda_ab,
-          double vab)
+          double vab, step_team& team, std::vector<double>& joined)
 {
-    double joined_sum = 0;
-    each_other_slot(s, a, b,
-                    [&](std::size_t i, double& d_a, double& d_b, double& v_a, double& v_b) {
-                        const double old_a = d_a, old_b = d_b;
-                        const double d_new = reduction4(old_a, la, old_b, lb, lambda_ab);
-                        v_a = reduction10(v_a, v_b, lambda_ab, vab);
-                        d_a = d_new;
-                        d_b = 0.0;
-                        s.sum[i] = s.sum[i] - old_a - old_b + d_new;
-                        joined_sum += d_new;
-                        s.note_distance(d_new);
-                    });
+    team.for_each_range(s.slots, join_grain, [&](std::size_t from, std::size_t to) {
+        each_other_slot(s, a, b, from, to,
+                        [&](std::size_t i, double& d_a, double& d_b, double& v_a, double& v_b) {
+                            const double old_a = d_a, old_b = d_b;
+                            const double d_new = reduction4(old_a, la, old_b, lb, lambda_ab);
+                            v_a = reduction10(v_a, v_b, lambda_ab, vab);
+                            d_a = d_new;
+                            d_b = 0.0;
+                            s.sum[i] = s.sum[i] - old_a - old_b + d_new;
+                            joined[i] = d_new;
+                        });
+    });
+    for (std::size_t i = 0; i < s.slots; ++i) {
+        if (s.active[i] && i != a && i != b)
+            s.note_distance(joined[i]);
+    }
     s.distance(a, b) = 0.0;
-    s.sum[a] = joined_sum;
+    s.sum[a] = sum_over_others(s, a, b, joined);
     s.sum[b] = -std::numeric_limits<double>::infinity();
     s.active[b] = 0;
     --s.remaining;
+}
+
+// The fewest taxa for which a run starts a team of threads for the loops over the rows of each
+// step; below it a step is over too soon for threads to gain.
+constexpr unsigned long team_taxa = 1024;
+
+// The most threads of a team. The loops stream rows from memory, which a few cores already
+// keep busy: more threads gain little, and every one of them that loses its core on a busy
+// machine, holding a share of a loop, holds up the whole step.
+constexpr unsigned most_team_threads = 4;
+
+// The threads of a run of n taxa: one per usable core up to the most, but only one for a run
+// inside a loop that already keeps the cores busy, such as one tree per bootstrap replicate.
+unsigned team_threads(unsigned long n)
+{
+    if (n < team_taxa || in_parallel_job())
+        return 1;
+    return std::min(usable_cores(), most_team_threads);
 }
 
 // Joins clusters until three are left: each step chooses the pair, reduces the distances and
@@ -189,19 +244,21 @@ void join(bionj_state& s, std::size_t a, std::size_t b, double la, double lb, do
 bool agglomerate(bionj_state& s, join_recorder& recorder, ProgressSink& progress)
 {
     const unsigned long n = s.remaining;
+    step_team team(team_threads(n));
     pair_search search(n);
     std::vector<std::size_t> kept;
+    std::vector<double> per_row(n);
 
     while (s.remaining > 3) {
         const double r_minus_2 = static_cast<double>(s.remaining - 2);
-        const pair_choice pair = search.choose(s, r_minus_2);
+        const pair_choice pair = search.choose(s, r_minus_2, team);
         const std::size_t a = pair.first, b = pair.second;
 
         const double vab = to_single(s.variance(a, b));
         const double la = to_single(branch_length(s, a, b, r_minus_2));
         const double lb = to_single(branch_length(s, b, a, r_minus_2));
-        const double lambda_ab = to_single(lambda(s, a, b, vab, r_minus_2));
-        join(s, a, b, la, lb, lambda_ab, vab);
+        const double lambda_ab = to_single(lambda(s, a, b, vab, r_minus_2, team, per_row));
+        join(s, a, b, la, lb, lambda_ab, vab, team, per_row);
         search.joined(a);
         recorder.joined(s.taxon[a], la, s.taxon[b], lb);
 

@@ -33,6 +33,12 @@ namespace {
 // The start of the bound on the criterion: the largest single-precision value.
 constexpr double criterion_bound = 3.4028234663852886e38;
 
+// The fewest slots for which a team takes the rows waiting to be scanned in batches, and the
+// rows of a batch per thread: enough for the threads to share, few enough that hardly a row is
+// scanned that a single row at a time would have left alone.
+constexpr std::size_t batched_slots = 1024;
+constexpr std::size_t batch_per_thread = 2;
+
 // S_i of every slot, exactly: the distances to every other active slot in ascending order,
 // that is first row i (the slots below), then column i (the slots above). The triangle is read
 // once, row after row: each row finishes its own row part, and adds itself to the running sums
@@ -83,21 +89,28 @@ void compute_sum_sx(bionj_state& s)
     }
 }
 
-// S_i of one active slot, exactly and in the same order.
-double sum_sx(const bionj_state& s, std::size_t i)
+// S_i of one active slot, exactly and in the same order. The column part lies one cell to a
+// row: the team gathers it into `column`, each thread asking for its cells some rows ahead so
+// that their loads overlap, and the sum adds it up in ascending order.
+double sum_sx(const bionj_state& s, std::size_t i, step_team& team, std::vector<double>& column)
 {
     double t = 0;
     const double* row = s.dist.data() + row_start(i);
     for (std::size_t j = 0; j < i; ++j)
         t += row[j];
-    // The column part lies one cell to a row: the cells are asked for some rows ahead, so
-    // that their loads overlap.
     constexpr std::size_t ahead = 16;
-    for (std::size_t j = i + 1; j < s.slots; ++j) {
-        if (j + ahead < s.slots)
-            __builtin_prefetch(s.dist.data() + row_start(j + ahead) + i);
-        t += s.dist[row_start(j) + i];
-    }
+    constexpr std::size_t grain = 1024;
+    const double* dist = s.dist.data();
+    const std::size_t first = i + 1;
+    team.for_each_range(s.slots - first, grain, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            if (k + ahead < to)
+                __builtin_prefetch(dist + row_start(first + k + ahead) + i);
+            column[k] = dist[row_start(first + k) + i];
+        }
+    });
+    for (std::size_t k = 0; k + first < s.slots; ++k)
+        t += column[k];
     return t;
 }
 
@@ -139,18 +152,18 @@ bool get_pair(const bionj_state& s, double r_minus_2, pair_choice& choice)
 
 pair_search::pair_search(std::size_t n)
     : sigma_(n), last_sigma_(n), floor_(n), floor_sigma_(n), floor_rise_(n), row_least_(n),
-      lower_(n), counted_at_(n, 0)
+      lower_(n), column_(n), counted_at_(n, 0)
 {
 }
 
-pair_choice pair_search::choose(bionj_state& s, double r_minus_2)
+pair_choice pair_search::choose(bionj_state& s, double r_minus_2, step_team& team)
 {
     ++step_;
     pair_choice choice;
     bool found = false;
     bool decided = false;
     if (estimates_ready_ && estimates_usable(s))
-        decided = choose_by_estimates(s, r_minus_2, choice, found);
+        decided = choose_by_estimates(s, r_minus_2, team, choice, found);
     else
         floors_ready_ = false;
     if (!decided) {
@@ -170,8 +183,8 @@ pair_choice pair_search::choose(bionj_state& s, double r_minus_2)
             ++p;
         choice.first = p;
     }
-    count(s, choice.first);
-    count(s, choice.second);
+    count(s, choice.first, team);
+    count(s, choice.second, team);
     return choice;
 }
 
@@ -236,18 +249,18 @@ void pair_search::set_floor(std::size_t i, double value)
 }
 
 // Makes the sum of slot i exact, once per step.
-void pair_search::count(bionj_state& s, std::size_t i)
+void pair_search::count(bionj_state& s, std::size_t i, step_team& team)
 {
     if (counted_all_at_ == step_ || counted_at_[i] == step_)
         return;
-    s.sum[i] = sum_sx(s, i);
+    s.sum[i] = sum_sx(s, i, team, column_);
     counted_at_[i] = step_;
 }
 
 // Brings every floor to this step's sigma: the rise of the sums since the last step, the
 // new cluster's row to be scanned again and its column folded into the floors of the rows
 // below it. Without floors to carry on, every row is to be scanned.
-void pair_search::update_floors(const bionj_state& s)
+void pair_search::update_floors(const bionj_state& s, step_team& team)
 {
     const std::size_t slots = s.slots;
     const double unknown = -std::numeric_limits<double>::infinity();
@@ -265,17 +278,22 @@ void pair_search::update_floors(const bionj_state& s)
         }
         rise_ += most;
         if (joined_ != none) {
+            // Row by row, each only its own floor: the team shares the rows out.
             const std::size_t a = joined_;
             constexpr std::size_t ahead = 16;
-            for (std::size_t i = a + 1; i < slots; ++i) {
-                if (i + ahead < slots)
-                    __builtin_prefetch(s.dist.data() + row_start(i + ahead) + a);
-                if (!s.active[i])
-                    continue;
-                const double e = s.dist[row_start(i) + a] - sigma_[a] - sigma_[i];
-                const double now = floor_now(i);
-                set_floor(i, e < now ? e : now);
-            }
+            constexpr std::size_t grain = 1024;
+            team.for_each_range(slots - (a + 1), grain, [&](std::size_t from, std::size_t to) {
+                const std::size_t end = a + 1 + to;
+                for (std::size_t i = a + 1 + from; i < end; ++i) {
+                    if (i + ahead < end)
+                        __builtin_prefetch(s.dist.data() + row_start(i + ahead) + a);
+                    if (!s.active[i])
+                        continue;
+                    const double e = s.dist[row_start(i) + a] - sigma_[a] - sigma_[i];
+                    const double now = floor_now(i);
+                    set_floor(i, e < now ? e : now);
+                }
+            });
             floor_[a] = unknown;
         }
     }
@@ -292,14 +310,33 @@ void pair_search::scan_row(const bionj_state& s, std::size_t i)
     set_floor(i, row_least_[i]);
 }
 
+// Scans the `count` rows listed at `rows`, shared out by the team, one row at a time.
+void pair_search::scan_rows(const bionj_state& s, const std::size_t* rows, std::size_t count,
+                            step_team& team)
+{
+    team.for_each_range(count, 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            scan_row(s, rows[k]);
+    });
+}
+
 // Returns false, having chosen nothing, when the estimates leave too many pairs open.
-bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, pair_choice& choice,
-                                      bool& found)
+bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, step_team& team,
+                                      pair_choice& choice, bool& found)
 {
     const std::size_t slots = s.slots;
-    for (std::size_t p = 0; p < slots; ++p)
-        sigma_[p] = s.sum[p] / r_minus_2;
-    update_floors(s);
+    constexpr std::size_t grain = 4096;
+    team.for_each_range(slots, grain, [&](std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p)
+            sigma_[p] = s.sum[p] / r_minus_2;
+    });
+    update_floors(s, team);
+    team.for_each_range(slots, grain, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (s.active[i])
+                lower_[i] = floor_now(i);
+        }
+    });
 
     // First the rows whose floor is unknown, with the known row of the lowest floor, for a
     // first smallest estimate; then, lowest floor first, every row whose floor lies within
@@ -311,7 +348,6 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, pair_cho
     for (std::size_t i = 1; i < slots; ++i) {
         if (!s.active[i])
             continue;
-        lower_[i] = floor_now(i);
         if (lower_[i] == unknown)
             scanned_.push_back(i);
         else if (lowest == none || lower_[i] < lower_[lowest])
@@ -319,11 +355,10 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, pair_cho
     }
     if (lowest != none)
         scanned_.push_back(lowest);
+    scan_rows(s, scanned_.data(), scanned_.size(), team);
     double least = std::numeric_limits<double>::infinity();
-    for (std::size_t i : scanned_) {
-        scan_row(s, i);
+    for (std::size_t i : scanned_)
         least = row_least_[i] < least ? row_least_[i] : least;
-    }
 
     waiting_.clear();
     for (std::size_t i = 1; i < slots; ++i) {
@@ -331,18 +366,32 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, pair_cho
             waiting_.push_back(i);
     }
     // Lowest floor first, from a heap: once the smallest estimate has fallen, most of the
-    // waiting rows lie out of reach, and they are never put in order.
+    // waiting rows lie out of reach, and they are never put in order. With a team on a large
+    // matrix the rows are taken a batch at a time, every row of a batch within reach of the
+    // smallest estimate before it, so that the threads scan them side by side. A row scanned
+    // beyond need only gets a truer floor, which is still a floor: the rows out of reach of the
+    // final smallest estimate hold no estimate within the limit below, so the open pairs, and
+    // the pair chosen, are those of one row at a time.
+    const std::size_t batch =
+        slots >= batched_slots && team.size() > 1 ? batch_per_thread * team.size() : 1;
     const auto higher = [this](std::size_t x, std::size_t y) { return lower_[x] > lower_[y]; };
     std::make_heap(waiting_.begin(), waiting_.end(), higher);
-    while (!waiting_.empty()) {
-        std::pop_heap(waiting_.begin(), waiting_.end(), higher);
-        const std::size_t i = waiting_.back();
-        waiting_.pop_back();
-        if (lower_[i] > least + reach)
-            break;
-        scan_row(s, i);
-        scanned_.push_back(i);
-        least = row_least_[i] < least ? row_least_[i] : least;
+    bool beyond_reach = false;
+    while (!waiting_.empty() && !beyond_reach) {
+        const std::size_t taken = scanned_.size();
+        while (!waiting_.empty() && scanned_.size() - taken < batch) {
+            std::pop_heap(waiting_.begin(), waiting_.end(), higher);
+            const std::size_t i = waiting_.back();
+            waiting_.pop_back();
+            if (lower_[i] > least + reach) {
+                beyond_reach = true;
+                break;
+            }
+            scanned_.push_back(i);
+        }
+        scan_rows(s, scanned_.data() + taken, scanned_.size() - taken, team);
+        for (std::size_t k = taken; k < scanned_.size(); ++k)
+            least = row_least_[scanned_[k]] < least ? row_least_[scanned_[k]] : least;
     }
     const double limit = least + 2 * estimate_slack(s, r_minus_2);
     if (!std::isfinite(limit))
@@ -376,7 +425,7 @@ bool pair_search::choose_by_estimates(bionj_state& s, double r_minus_2, pair_cho
             if (counted_at_[i] != step_) {
                 if (++counted > most)
                     return false;
-                count(s, i);
+                count(s, i, team);
             }
         }
     }

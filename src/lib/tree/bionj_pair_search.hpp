@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bionj_state.hpp"
+#include "bionj_team.hpp"
 
 #include <cstddef>
 #include <limits>
@@ -39,7 +40,8 @@ class __attribute__((visibility("hidden"))) pair_search {
   public:
     explicit pair_search(std::size_t n);
 
-    pair_choice choose(bionj_state& s, double r_minus_2);
+    // The rows are read by `team`, which changes nothing in what is chosen.
+    pair_choice choose(bionj_state& s, double r_minus_2, step_team& team);
 
     // The chosen pair has been joined into slot `kept`, whose distances are all new.
     void joined(std::size_t kept) { joined_ = kept; }
@@ -55,10 +57,13 @@ class __attribute__((visibility("hidden"))) pair_search {
     static double floor_margin(const bionj_state& s);
     double floor_now(std::size_t i) const;
     void set_floor(std::size_t i, double value);
-    void count(bionj_state& s, std::size_t i);
-    void update_floors(const bionj_state& s);
+    void count(bionj_state& s, std::size_t i, step_team& team);
+    void update_floors(const bionj_state& s, step_team& team);
     void scan_row(const bionj_state& s, std::size_t i);
-    bool choose_by_estimates(bionj_state& s, double r_minus_2, pair_choice& choice, bool& found);
+    void scan_rows(const bionj_state& s, const std::size_t* rows, std::size_t count,
+                   step_team& team);
+    bool choose_by_estimates(bionj_state& s, double r_minus_2, step_team& team, pair_choice& choice,
+                             bool& found);
 
     std::vector<double> sigma_;       // each slot's sum over r - 2, this step
     std::vector<double> last_sigma_;  // the same, the step before
@@ -72,6 +77,7 @@ class __attribute__((visibility("hidden"))) pair_search {
     std::vector<double> lower_;     // each row's floor at the start of this step
     std::vector<std::size_t> scanned_;
     std::vector<std::size_t> waiting_;
+    std::vector<double> column_; // a column of the distance triangle, read for an exact sum
     std::vector<std::size_t> open_rows_;
     std::vector<pair_choice> open_;         // the pairs that the estimates leave open
     std::vector<unsigned long> counted_at_; // the step at which a slot's sum was made exact

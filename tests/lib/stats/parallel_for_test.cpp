@@ -101,4 +101,27 @@ TEST(ParallelFor, CancellingStartsNoFurtherJob)
     EXPECT_EQ(runs, (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
 }
 
+// A job knows that it runs inside a loop, on every thread and however many threads the loop
+// has, also in a loop that a job runs; outside any loop nothing says so.
+TEST(ParallelFor, AJobKnowsItRunsInALoop)
+{
+    EXPECT_FALSE(phylokit::in_parallel_job());
+    for (unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        std::atomic<int> inside{0};
+        parallel_for(20, threads, [&] {
+            return [&](unsigned long, loop_state&) {
+                inside += phylokit::in_parallel_job();
+                parallel_for(2, 2, [&] {
+                    return
+                        [&](unsigned long, loop_state&) { inside += phylokit::in_parallel_job(); };
+                });
+                inside += phylokit::in_parallel_job();
+            };
+        });
+        EXPECT_EQ(inside.load(), 80);
+        EXPECT_FALSE(phylokit::in_parallel_job());
+    }
+}
+
 } // namespace

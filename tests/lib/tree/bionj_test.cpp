@@ -2,14 +2,17 @@
 #include "matrix_memory.hpp"
 #include "newick_writer.hpp"
 #include "newickize.hpp"
+#include "parallel_for.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <limits>
 #include <random>
+#include <sched.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -577,3 +580,140 @@ TEST(Bionj, ManyTiesAmongManyTaxaPrintWhatTheSequentialRunPrints)
 }
 
 } // namespace
+
+namespace {
+
+// A random matrix of n taxa large enough for the run to share each step's rows among threads:
+// real distances below the diagonal, real variances above it.
+tMatrix<double> large_random_matrix(std::size_t n, unsigned seed)
+{
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> value(0.05, 2.0);
+    tMatrix<double> m(n, n);
+    for (std::size_t r = 0; r < n; ++r)
+        for (std::size_t c = 0; c < r; ++c) {
+            m(r, c) = value(g);
+            m(c, r) = value(g);
+        }
+    return m;
+}
+
+// Runs `body` with the calling thread allowed only the first `cores` of the cores it may use,
+// which is what the run takes as its number of threads; the old set is restored afterwards.
+template <class Body> void on_cores(int cores, Body body)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &some);
+            ++taken;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    body();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
+} // namespace
+
+// A run of this size shares the rows of each step among a team of threads: the tree, as
+// text and as a tree, must not depend on how many there are.
+TEST(Bionj, TheTreeDoesNotDependOnTheNumberOfThreads)
+{
+    if (phylokit::usable_cores() < 2)
+        GTEST_SKIP() << "one core only";
+    const std::size_t n = 1050;
+    const tMatrix<double> m = large_random_matrix(n, 7);
+    const std::vector<std::string> names = numbered_names(n);
+    const auto runs = [&](std::string& text, std::string& tree) {
+        text = run(m, names);
+        std::vector<std::uint32_t> taxa;
+        ProgressSink sink;
+        std::ostringstream written;
+        phylokit::write_newick(written, phylokit::bionj(m, names, taxa, sink));
+        tree = written.str();
+    };
+    std::string one_text, one_tree;
+    on_cores(1, [&] { runs(one_text, one_tree); });
+    EXPECT_EQ(one_text, one_tree);
+    for (int cores : {2, static_cast<int>(phylokit::usable_cores())}) {
+        SCOPED_TRACE(cores);
+        std::string text, tree;
+        on_cores(cores, [&] { runs(text, tree); });
+        EXPECT_EQ(text, one_text);
+        EXPECT_EQ(tree, one_tree);
+    }
+}
+
+// Cancelling a run whose threads share the rows ends it at once and writes nothing.
+TEST(Bionj, CancellingALargeRunWritesNothing)
+{
+    const std::size_t n = 1050;
+    const tMatrix<double> m = large_random_matrix(n, 3);
+    const std::vector<std::string> names = numbered_names(n);
+    for (long stop_at : {1, 50}) {
+        SCOPED_TRACE(stop_at);
+        recording_sink sink(stop_at);
+        std::ostringstream out;
+        out << "kept";
+        phylokit::bionj(m, names, out, sink);
+        EXPECT_EQ(out.str(), "kept");
+        EXPECT_EQ(sink.steps.size(), static_cast<std::size_t>(stop_at));
+        std::vector<std::uint32_t> taxa;
+        recording_sink tree_sink(stop_at);
+        EXPECT_TRUE(phylokit::bionj(m, names, taxa, tree_sink).nodes.empty());
+    }
+}
+
+namespace {
+
+// The threads of the process now: the run's own ones and any that the test's surroundings keep
+// (a sanitizer's, for one).
+int process_threads()
+{
+    int threads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        static_cast<void>(entry);
+        ++threads;
+    }
+    return threads;
+}
+
+// Stops a run at its first step, having counted the threads of the process then.
+class thread_counting_sink : public ProgressSink {
+  public:
+    bool update(unsigned long, const std::string&) override
+    {
+        threads = process_threads();
+        return false;
+    }
+    int threads = 0;
+};
+
+} // namespace
+
+// A run started by a job of a parallel loop, such as one tree per bootstrap replicate, keeps to
+// its own thread: the loop already keeps the cores busy.
+TEST(Bionj, ARunInsideAParallelLoopStartsNoThreads)
+{
+    if (phylokit::usable_cores() < 2)
+        GTEST_SKIP() << "one core only";
+    const std::size_t n = 1050;
+    const tMatrix<double> m = large_random_matrix(n, 5);
+    const std::vector<std::string> names = numbered_names(n);
+    const int before = process_threads();
+    std::ostringstream out;
+    thread_counting_sink alone;
+    phylokit::bionj(m, names, out, alone);
+    EXPECT_GT(alone.threads, before);
+    thread_counting_sink in_loop;
+    phylokit::parallel_for(1, 1, [&] {
+        return
+            [&](unsigned long, phylokit::loop_state&) { phylokit::bionj(m, names, out, in_loop); };
+    });
+    EXPECT_EQ(in_loop.threads, before);
+}
