@@ -10,6 +10,7 @@
 #include "count_matrix_text.hpp"
 #include "count_triangle.hpp"
 #include "forester_parser.hpp"
+#include "full_buffer.hpp"
 #include "hemi_pair_sensor.hpp"
 #include "pair_column_codes.hpp"
 #include "pair_iterator.hpp"
@@ -23,7 +24,6 @@
 #include <numeric>
 #include <random>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -398,25 +398,6 @@ TEST(CountMatrixText, IsWhatPrintDistanceMatrixWrites)
         });
     }
 }
-
-// Takes `room` bytes, then fails.
-class full_buffer : public std::streambuf {
-  public:
-    explicit full_buffer(std::size_t room) : room_(room) {}
-    std::string taken;
-
-  protected:
-    std::streamsize xsputn(const char* s, std::streamsize count) override
-    {
-        const auto n = std::min(static_cast<std::size_t>(count), room_ - taken.size());
-        taken.append(s, n);
-        return static_cast<std::streamsize>(n);
-    }
-    int_type overflow(int_type) override { return traits_type::eof(); }
-
-  private:
-    std::size_t room_;
-};
 
 TEST(CountMatrixText, AStreamErrorStopsTheWriting)
 {

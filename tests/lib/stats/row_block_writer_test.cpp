@@ -1,3 +1,4 @@
+#include "full_buffer.hpp"
 #include "row_block_writer.hpp"
 
 #include <atomic>
@@ -104,25 +105,6 @@ TEST(RowBlockWriter, AFailingFormatterEndsTheWriting)
                   0u);
     }
 }
-
-// Takes `room` bytes, then fails.
-class full_buffer : public std::streambuf {
-  public:
-    explicit full_buffer(std::size_t room) : room_(room) {}
-    std::string taken;
-
-  protected:
-    std::streamsize xsputn(const char* s, std::streamsize count) override
-    {
-        const auto n = std::min(static_cast<std::size_t>(count), room_ - taken.size());
-        taken.append(s, n);
-        return static_cast<std::streamsize>(n);
-    }
-    int_type overflow(int_type) override { return traits_type::eof(); }
-
-  private:
-    std::size_t room_;
-};
 
 TEST(RowBlockWriter, AStreamErrorStopsTheWriting)
 {
